@@ -1,0 +1,26 @@
+#pragma once
+// What every subsystem may reach of the simulated device and the running application.
+// Built once by the host at start-up and passed down by reference; outlives every
+// module and view.
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/device_profile.h"
+#include "platform/dispatch.h"
+#include "platform/foundation.h"
+
+namespace zol {
+
+struct Environment {
+  Dispatch& dispatch;
+  const DeviceProfile& device;
+  const Bundle& mainBundle;
+  const Container& container;
+  NotificationCenter& notificationCenter;
+  UserDefaults& standardUserDefaults;
+  // The device's own data (keychain, photo library, ...), outliving the container.
+  std::filesystem::path deviceDataDirectory;
+};
+
+}  // namespace zol

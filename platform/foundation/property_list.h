@@ -1,0 +1,21 @@
+#pragma once
+// Property lists through libplist. Dictionaries keep their key order.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/expected.h"
+#include "platform/value.h"
+
+namespace zol {
+
+enum class PropertyListFormat { Xml, Binary };
+
+// Reads XML or binary. Dates become ISO 8601 texts, data Base64 texts.
+Expected<Value> readPropertyList(const std::filesystem::path& path);
+Expected<Value> parsePropertyList(const std::string& bytes);
+// Written atomically.
+Expected<void> writePropertyList(const std::filesystem::path& path, const Value& value,
+                                 PropertyListFormat format = PropertyListFormat::Xml);
+
+}  // namespace zol

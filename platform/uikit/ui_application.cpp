@@ -1,0 +1,55 @@
+#include "platform/uikit/ui_application.h"
+
+namespace zol {
+
+UIApplication::UIApplication(Environment& environment, std::shared_ptr<UIApplicationDelegate> delegate)
+    : environment_(environment), delegate_(std::move(delegate)), screen_(environment.device) {}
+
+bool UIApplication::finishLaunching(const std::optional<Value>& launchOptions) {
+  bool result = delegate_->didFinishLaunchingWithOptions(*this, launchOptions);
+  environment_.notificationCenter.post(kUIApplicationDidFinishLaunchingNotification,
+                                       launchOptions ? *launchOptions : Value(nullptr));
+  return result;
+}
+
+void UIApplication::moveToState(UIApplicationState target) {
+  auto& center = environment_.notificationCenter;
+  auto step = [&](UIApplicationState next) {
+    switch (next) {
+      case UIApplicationState::Active:
+        state_ = next;
+        delegate_->applicationDidBecomeActive(*this);
+        center.post(kUIApplicationDidBecomeActiveNotification);
+        break;
+      case UIApplicationState::Inactive:
+        if (state_ == UIApplicationState::Active) {
+          delegate_->applicationWillResignActive(*this);
+          center.post(kUIApplicationWillResignActiveNotification);
+        } else {
+          delegate_->applicationWillEnterForeground(*this);
+          center.post(kUIApplicationWillEnterForegroundNotification);
+        }
+        state_ = next;
+        break;
+      case UIApplicationState::Background:
+        state_ = next;
+        delegate_->applicationDidEnterBackground(*this);
+        center.post(kUIApplicationDidEnterBackgroundNotification);
+        break;
+    }
+  };
+  // Active and background never meet directly: pass through inactive.
+  while (state_ != target) {
+    if (state_ == UIApplicationState::Inactive) {
+      step(target);
+    } else {
+      step(UIApplicationState::Inactive);
+    }
+  }
+}
+
+void UIApplication::receiveMemoryWarning() {
+  environment_.notificationCenter.post(kUIApplicationDidReceiveMemoryWarningNotification);
+}
+
+}  // namespace zol

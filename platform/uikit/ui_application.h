@@ -1,0 +1,56 @@
+#pragma once
+// UIApplication: the application's state, delegate and main screen. Main thread only.
+// One per process, created by UIApplicationMain.
+
+#include <memory>
+#include <optional>
+
+#include "platform/environment.h"
+#include "platform/uikit/ui_screen.h"
+#include "platform/uikit/ui_window.h"
+#include "platform/value.h"
+
+namespace zol {
+
+enum class UIApplicationState { Active, Inactive, Background };
+
+class UIApplication;
+
+class UIApplicationDelegate {
+ public:
+  virtual ~UIApplicationDelegate() = default;
+  // Launch options are keyed by the launch-option keys' texts; none when not given.
+  virtual bool didFinishLaunchingWithOptions(UIApplication& application, const std::optional<Value>& launchOptions) = 0;
+  virtual std::shared_ptr<UIWindow> window() const = 0;
+  virtual void applicationDidBecomeActive(UIApplication&) {}
+  virtual void applicationWillResignActive(UIApplication&) {}
+  virtual void applicationDidEnterBackground(UIApplication&) {}
+  virtual void applicationWillEnterForeground(UIApplication&) {}
+};
+
+class UIApplication {
+ public:
+  UIApplication(Environment& environment, std::shared_ptr<UIApplicationDelegate> delegate);
+  UIApplication(const UIApplication&) = delete;
+  UIApplication& operator=(const UIApplication&) = delete;
+
+  Environment& environment() const { return environment_; }
+  UIApplicationDelegate& delegate() const { return *delegate_; }
+  const UIScreen& mainScreen() const { return screen_; }
+  UIApplicationState applicationState() const { return state_; }
+
+  // Runs the launch handler and posts the launching-finished notification.
+  bool finishLaunching(const std::optional<Value>& launchOptions);
+  // Moves the application, calling the delegate and posting the notifications of
+  // each step (active -> inactive -> background and back).
+  void moveToState(UIApplicationState state);
+  void receiveMemoryWarning();
+
+ private:
+  Environment& environment_;
+  std::shared_ptr<UIApplicationDelegate> delegate_;
+  UIScreen screen_;
+  UIApplicationState state_ = UIApplicationState::Inactive;
+};
+
+}  // namespace zol

@@ -57,8 +57,10 @@ class ClassRegistry {
 
 }  // namespace zol
 
+#ifndef ZOL_CONCAT
 #define ZOL_CONCAT_INNER(a, b) a##b
 #define ZOL_CONCAT(a, b) ZOL_CONCAT_INNER(a, b)
+#endif
 
 // ZOL_REGISTER_MODULE_CLASS(KeyValueStore): registers class KeyValueStore under its name.
 #define ZOL_REGISTER_MODULE_CLASS(Class)                                                  \

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/uikit/geometry.h"
+#include "platform/value.h"
 
 namespace zol {
 
@@ -38,6 +39,8 @@ class UIView : public std::enable_shared_from_this<UIView> {
 
   // A short kind for describe(), e.g. "UIView", "PageView".
   virtual std::string className() const { return "UIView"; }
+  // Extra facts for the device-control "describe" answer.
+  virtual Value describeDetails() const { return Value::object(); }
 
   const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
   UIView* superview() const { return superview_; }

@@ -45,4 +45,26 @@ void UIViewController::removeFromParentViewController() {
   didMoveToParentViewController(nullptr);
 }
 
+void UIViewController::presentViewController(std::shared_ptr<UIViewController> controller, bool /*animated*/,
+                                             std::function<void()> completion) {
+  if (!controller || presented_) return;
+  controller->presenting_ = this;
+  presented_ = std::move(controller);
+  presented_->viewWillAppear(false);
+  presented_->viewDidAppear(false);
+  if (completion) completion();
+}
+
+void UIViewController::dismissViewController(bool animated, std::function<void()> completion) {
+  if (!presented_) {
+    if (presenting_) presenting_->dismissViewController(animated, std::move(completion));
+    return;
+  }
+  auto dismissed = std::move(presented_);
+  dismissed->viewWillDisappear(false);
+  dismissed->viewDidDisappear(false);
+  dismissed->presenting_ = nullptr;
+  if (completion) completion();
+}
+
 }  // namespace zol

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/uikit/ui_view.h"
+#include "platform/value.h"
 
 namespace zol {
 
@@ -34,10 +35,17 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   virtual void willMoveToParentViewController(UIViewController* /*parent*/) {}
   virtual void didMoveToParentViewController(UIViewController* /*parent*/) {}
 
-  // Modal presentation (grown by the screen stack): the controller this one presents,
-  // and the one presenting it.
+  // Modal presentation. The completion runs exactly once, after the transition ended
+  // (at once without animation).
   UIViewController* presentedViewController() const { return presented_.get(); }
   UIViewController* presentingViewController() const { return presenting_; }
+  virtual void presentViewController(std::shared_ptr<UIViewController> controller, bool animated,
+                                     std::function<void()> completion = nullptr);
+  // Dismisses the controller this one presents (or, when it presents none, itself).
+  virtual void dismissViewController(bool animated, std::function<void()> completion = nullptr);
+
+  // Extra facts for the device-control "describe" answer.
+  virtual Value describeDetails() const { return Value::object(); }
 
   virtual void viewDidLoad() {}
   virtual void viewWillAppear(bool /*animated*/) {}

@@ -69,6 +69,7 @@ class NotificationCenter {
     std::shared_ptr<TaskRunner> runner;
   };
   void remove(std::uint64_t id);
+  bool isRegistered(std::uint64_t id);
 
   std::mutex mutex_;
   std::vector<Entry> entries_;

@@ -1,0 +1,79 @@
+#include "platform/testing/test_environment.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace zol {
+namespace {
+
+std::filesystem::path makeTemporaryRoot() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zol-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!::mkdtemp(buffer.data())) throw std::runtime_error("cannot create a temporary directory: " + pattern);
+  return std::filesystem::path(buffer.data());
+}
+
+void require(const Expected<void>& result, std::string_view what) {
+  if (!result) throw std::runtime_error(std::string(what) + ": " + result.error().describe());
+}
+
+}  // namespace
+
+TestEnvironment::TestEnvironment(Options options)
+    : root_(makeTemporaryRoot()),
+      bundleDirectory_(root_ / "ZOLMobile.app"),
+      deviceDataDirectory_(root_ / "device"),
+      info_(std::move(options.info)),
+      device_(std::move(options.device)),
+      container_(root_ / "container") {
+  if (!info_.is_object()) info_ = Value::object();
+  if (!info_.contains("CFBundleIdentifier")) {
+    Value withIdentifier = Value::object();
+    withIdentifier["CFBundleIdentifier"] = std::string(kTestBundleIdentifier);
+    for (auto& [key, value] : info_.items()) withIdentifier[key] = value;
+    info_ = std::move(withIdentifier);
+  }
+  require(container_.createLayout(), "container layout");
+  require(fs::createDirectories(bundleDirectory_), "bundle directory");
+  require(fs::createDirectories(deviceDataDirectory_), "device data directory");
+  writeInfoAndOpenBundle();
+  userDefaults_ = std::make_unique<UserDefaults>(container_.directory(SearchPathDirectory::Preferences),
+                                                 bundle_->bundleIdentifier());
+  environment_.emplace(Environment{dispatch_, device_, *bundle_, container_, notificationCenter_, *userDefaults_,
+                                   deviceDataDirectory_});
+}
+
+TestEnvironment::~TestEnvironment() {
+  // Run nothing more, then let the defaults write before their directory goes.
+  environment_.reset();
+  userDefaults_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+void TestEnvironment::setInfoValue(std::string_view key, Value value) {
+  info_[std::string(key)] = std::move(value);
+  writeInfoAndOpenBundle();
+}
+
+std::filesystem::path TestEnvironment::writeBundleFile(const std::filesystem::path& relativePath,
+                                                       std::string_view bytes) {
+  const auto path = bundleDirectory_ / relativePath;
+  require(fs::createDirectories(path.parent_path()), "bundle file directory");
+  require(fs::writeFileAtomically(path, bytes), "bundle file");
+  return path;
+}
+
+void TestEnvironment::writeInfoAndOpenBundle() {
+  require(writePropertyList(bundleDirectory_ / "Info.plist", info_), "Info.plist");
+  auto opened = Bundle::open(bundleDirectory_);
+  if (!opened) throw std::runtime_error("cannot open the test bundle: " + opened.error().describe());
+  // Same storage, so references in environment() stay valid.
+  bundle_.emplace(std::move(opened).value());
+}
+
+}  // namespace zol

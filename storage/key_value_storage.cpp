@@ -1,0 +1,328 @@
+#include "storage/key_value_storage.h"
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <system_error>
+
+#include "platform/foundation/crypto.h"
+#include "platform/foundation/file_system.h"
+#include "platform/log.h"
+#include "storage/storage_errors.h"
+#include "storage/storage_file.h"
+#include "storage/store_locations.h"
+#include "storage/store_process_state.h"
+#include "storage/text_encoding.h"
+
+namespace zol::storage {
+namespace {
+
+bool isMissing(const Error& error) { return error.domain == "posix" && error.code == ENOENT; }
+
+Value errorsOrNull(Value& errors) { return errors.empty() ? Value(nullptr) : std::move(errors); }
+
+std::string timestampForFileName() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+void deepMerge(Value& stored, const Value& incoming) {
+  for (const auto& [name, member] : incoming.items()) {
+    auto existing = stored.find(name);
+    if (member.is_object() && existing != stored.end() && existing->is_object()) {
+      deepMerge(*existing, member);
+    } else {
+      stored[name] = member;
+    }
+  }
+}
+
+// Parses `text` as JSON; a failure becomes an error record for `key`.
+std::optional<Value> parseJson(const std::string& text, const std::string& key, Value& errors) {
+  try {
+    return Value::parse(text);
+  } catch (const nlohmann::json::parse_error& failure) {
+    Value record = errorRecordFromError(Error::make("json", failure.id, failure.what()));
+    record["key"] = key;
+    errors.push_back(std::move(record));
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+KeyValueStorage::KeyValueStorage(std::filesystem::path dataDirectory, bool excludeFromBackup,
+                                 StoreProcessState& processState)
+    : dataDirectory_(std::move(dataDirectory)),
+      excludeFromBackup_(excludeFromBackup),
+      processState_(processState),
+      cache_(processState.cache()) {}
+
+std::filesystem::path KeyValueStorage::manifestPath() const { return dataDirectory_ / kManifestFileName; }
+
+std::filesystem::path KeyValueStorage::valueFilePath(const std::string& key) const {
+  return dataDirectory_ / crypto::md5Hex(key);
+}
+
+void KeyValueStorage::unload() {
+  manifest_.clear();
+  loaded_ = false;
+}
+
+Value KeyValueStorage::setup() {
+  if (!processState_.directoryCreated(dataDirectory_)) {
+    auto created = fs::createDirectories(dataDirectory_);
+    if (!created) return errorRecordWithError(kFailedToCreateDirectory, created.error());
+    processState_.markDirectoryCreated(dataDirectory_);
+  }
+  if (loaded_) return nullptr;
+
+  if (fs::isDirectory(dataDirectory_)) {
+    if (auto excluded = fs::setExcludedFromBackup(dataDirectory_, excludeFromBackup_); !excluded) {
+      log::warning(kLogCategory, "Failed to set the backup exclusion of the storage directory: " +
+                                     excluded.error().describe());
+    }
+  }
+
+  FileRead read = readStorageFile(manifestPath(), kManifestKey);
+  if (read.text) {
+    loadManifestText(*read.text);
+  } else if (!read.error.is_null()) {
+    log::error(kLogCategory, "Could not open the existing manifest, perhaps data protection is enabled? " +
+                                 describeValue(read.error));
+    return read.error;
+  } else {
+    manifest_.clear();
+  }
+  loaded_ = true;
+  return nullptr;
+}
+
+void KeyValueStorage::loadManifestText(const std::string& text) {
+  std::size_t skipped = 0;
+  if (auto parsed = Manifest::parse(text, &skipped)) {
+    manifest_ = std::move(*parsed);
+    if (skipped > 0) {
+      log::warning(kLogCategory, "Ignored " + std::to_string(skipped) +
+                                     " manifest members that are neither text nor null.");
+    }
+    return;
+  }
+  manifest_.clear();
+  preserveCorruptManifest(text);
+}
+
+// Starting empty would overwrite the only index of the stored values with the next
+// write; keep the unreadable one beside it so they can still be recovered.
+void KeyValueStorage::preserveCorruptManifest(const std::string& text) {
+  const std::string base = std::string(kManifestFileName) + ".corrupt-" + timestampForFileName();
+  std::filesystem::path aside = dataDirectory_ / base;
+  for (int attempt = 1; fs::exists(aside); ++attempt) aside = dataDirectory_ / (base + "-" + std::to_string(attempt));
+
+  std::error_code renameError;
+  std::filesystem::rename(manifestPath(), aside, renameError);
+  if (renameError) {
+    if (auto copied = fs::writeFileAtomically(aside, text); !copied) {
+      log::error(kLogCategory, "Failed to parse manifest - creating a new one. Could not keep the unreadable manifest (" +
+                                   copied.error().describe() + ")");
+      return;
+    }
+  }
+  log::error(kLogCategory,
+             "Failed to parse manifest - creating a new one. The unreadable manifest was moved to " + aside.string());
+}
+
+std::optional<std::string> KeyValueStorage::valueOf(const std::string& key, Value& errors) {
+  const Manifest::Member* member = manifest_.find(key);
+  if (!member) return std::nullopt;
+  if (*member) return **member;
+
+  const std::filesystem::path file = valueFilePath(key);
+  if (auto cached = cache_.get(file.string())) return cached;
+  FileRead read = readStorageFile(file, key);
+  if (read.text) {
+    cache_.put(file.string(), *read.text);
+    return std::move(read.text);
+  }
+  if (read.error.is_null()) {
+    manifest_.erase(key);  // the file is gone: so is the value
+  } else {
+    // Unreadable is not gone (the device may be locked): keep the key for a later try.
+    errors.push_back(std::move(read.error));
+  }
+  return std::nullopt;
+}
+
+ValueList KeyValueStorage::readEntries(const Value& keys) {
+  if (!keys.is_array()) return {Value::array({makeErrorRecord(kNotAList, keys)}), nullptr};
+  if (Value failure = setup(); !failure.is_null()) return {Value::array({std::move(failure)}), nullptr};
+
+  Value errors = Value::array();
+  Value result = Value::array();
+  for (const Value& key : keys) {
+    if (!key.is_string()) {
+      errors.push_back(*checkKey(key));
+      result.push_back(Value::array({key, nullptr}));
+      continue;
+    }
+    std::optional<std::string> value = valueOf(key.get_ref<const std::string&>(), errors);
+    result.push_back(Value::array({key, value ? Value(std::move(*value)) : Value(nullptr)}));
+  }
+  return {errorsOrNull(errors), std::move(result)};
+}
+
+ValueList KeyValueStorage::writeEntries(const Value& pairs) {
+  if (!pairs.is_array()) return {Value::array({makeErrorRecord(kNotAList, pairs)})};
+  if (Value failure = setup(); !failure.is_null()) return {Value::array({std::move(failure)})};
+
+  Batch batch;
+  for (const Value& pair : pairs) writePair(pair, batch);
+  finish(batch);
+  return {errorsOrNull(batch.errors)};
+}
+
+ValueList KeyValueStorage::mergeEntries(const Value& pairs) {
+  if (!pairs.is_array()) return {Value::array({makeErrorRecord(kNotAList, pairs)})};
+  if (Value failure = setup(); !failure.is_null()) return {Value::array({std::move(failure)})};
+
+  Batch batch;
+  for (const Value& pair : pairs) mergePair(pair, batch);
+  finish(batch);
+  return {errorsOrNull(batch.errors)};
+}
+
+ValueList KeyValueStorage::removeEntries(const Value& keys) {
+  if (!keys.is_array()) return {Value::array({makeErrorRecord(kNotAList, keys)})};
+  if (Value failure = setup(); !failure.is_null()) return {Value::array({std::move(failure)})};
+
+  Batch batch;
+  for (const Value& keyValue : keys) {
+    if (auto invalid = checkKey(keyValue)) {
+      batch.errors.push_back(std::move(*invalid));
+      continue;
+    }
+    const std::string& key = keyValue.get_ref<const std::string&>();
+    const Manifest::Member* member = manifest_.find(key);
+    if (!member) continue;
+    if (!*member) {
+      batch.obsoleteValueFiles.insert(key);
+      cache_.remove(valueFilePath(key).string());
+    }
+    manifest_.erase(key);
+    batch.manifestChanged = true;
+  }
+  finish(batch);
+  return {errorsOrNull(batch.errors)};
+}
+
+ValueList KeyValueStorage::removeAll() {
+  manifest_.clear();
+  loaded_ = true;
+  cache_.clear();
+  processState_.forgetDirectoryCreated(dataDirectory_);
+
+  // The manifest goes first: a crash part-way leaves an empty store rather than an
+  // index naming value files that are already deleted.
+  auto removedManifest = fs::removeItem(manifestPath());
+  if (!removedManifest && !isMissing(removedManifest.error())) {
+    return {errorRecordWithError(kFailedToDeleteDirectory, removedManifest.error())};
+  }
+  auto removed = fs::removeItem(dataDirectory_);
+  if (!removed && !isMissing(removed.error())) return {errorRecordWithError(kFailedToDeleteDirectory, removed.error())};
+  return {nullptr};
+}
+
+ValueList KeyValueStorage::listKeys() {
+  if (Value failure = setup(); !failure.is_null()) return {std::move(failure), nullptr};
+  Value keys = Value::array();
+  for (const auto& [key, member] : manifest_.members()) keys.push_back(key);
+  return {nullptr, std::move(keys)};
+}
+
+void KeyValueStorage::writePair(const Value& pair, Batch& batch) {
+  if (!pair.is_array() || pair.size() != 2) {
+    log::error(kLogCategory, std::string(kBadEntry) + describeValue(pair));
+    batch.errors.push_back(makeErrorRecord(kBadEntry, pair));
+    return;
+  }
+  if (auto invalid = checkKey(pair[0])) {
+    batch.errors.push_back(std::move(*invalid));
+    return;
+  }
+  if (!pair[1].is_string()) {
+    batch.errors.push_back(makeErrorRecord(kBadEntry, pair));
+    return;
+  }
+  writeValue(pair[0].get<std::string>(), pair[1].get<std::string>(), batch);
+}
+
+void KeyValueStorage::mergePair(const Value& pair, Batch& batch) {
+  if (!pair.is_array() || pair.size() != 2 || !pair[1].is_string()) {
+    log::error(kLogCategory, std::string(kBadEntry) + describeValue(pair));
+    batch.errors.push_back(makeErrorRecord(kBadEntry, pair));
+    return;
+  }
+  if (!pair[0].is_string()) {
+    batch.errors.push_back(*checkKey(pair[0]));
+    return;
+  }
+  const std::string& key = pair[0].get_ref<const std::string&>();
+  const std::size_t errorsBefore = batch.errors.size();
+  std::optional<std::string> current = valueOf(key, batch.errors);
+  if (batch.errors.size() != errorsBefore) return;
+  if (!current) {
+    writePair(pair, batch);
+    return;
+  }
+
+  std::optional<Value> stored = parseJson(*current, key, batch.errors);
+  if (!stored) return;
+  std::optional<Value> incoming = parseJson(pair[1].get_ref<const std::string&>(), key, batch.errors);
+  if (!incoming) return;
+  if (!stored->is_object() || !incoming->is_object()) {
+    batch.errors.push_back(makeErrorRecord(kMergeNeedsObjects, key, keyEntry(key)));
+    return;
+  }
+  deepMerge(*stored, *incoming);
+  writeValue(key, stored->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), batch);
+}
+
+void KeyValueStorage::writeValue(const std::string& key, std::string value, Batch& batch) {
+  const std::filesystem::path file = valueFilePath(key);
+  const Manifest::Member* member = manifest_.find(key);
+  if (utf16Length(value) > kInlineLimit) {
+    if (auto written = fs::writeFileAtomically(file, value); !written) {
+      batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, written.error(), keyEntry(key)));
+      return;
+    }
+    batch.obsoleteValueFiles.erase(key);
+    if (!member || *member) {
+      manifest_.set(key, std::nullopt);
+      batch.manifestChanged = true;
+    }
+    cache_.put(file.string(), std::move(value));
+    return;
+  }
+  if (member && !*member) {
+    batch.obsoleteValueFiles.insert(key);
+    cache_.remove(file.string());
+  }
+  manifest_.set(key, std::move(value));
+  batch.manifestChanged = true;
+}
+
+void KeyValueStorage::finish(Batch& batch) {
+  if (!batch.manifestChanged) return;
+  if (auto written = fs::writeFileAtomically(manifestPath(), manifest_.serialize()); !written) {
+    // The old manifest still names the old value files, so they stay.
+    batch.errors.push_back(errorRecordWithError(kFailedToWriteManifest, written.error()));
+    return;
+  }
+  for (const std::string& key : batch.obsoleteValueFiles) (void)fs::removeItem(valueFilePath(key));
+}
+
+}  // namespace zol::storage

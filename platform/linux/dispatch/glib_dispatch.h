@@ -1,0 +1,43 @@
+#pragma once
+// Dispatch on real threads: the main queue on the thread-default GMainContext of the
+// creating thread, one worker thread per serial queue, two shared workers for the
+// global queue, and the steady clock's timer thread.
+
+#include <glib.h>
+
+#include <memory>
+#include <mutex>
+
+#include "platform/dispatch.h"
+
+namespace zol {
+
+class GLibDispatch final : public Dispatch {
+ public:
+  static constexpr int kGlobalWorkerCount = 2;
+
+  GLibDispatch();
+  ~GLibDispatch() override;
+  GLibDispatch(const GLibDispatch&) = delete;
+  GLibDispatch& operator=(const GLibDispatch&) = delete;
+
+  std::shared_ptr<Clock> clock() const override { return clock_; }
+  std::shared_ptr<TaskRunner> mainQueue() const override { return main_; }
+  std::shared_ptr<TaskRunner> createSerialQueue(std::string name) override;
+  std::shared_ptr<TaskRunner> globalQueue() const override { return global_; }
+
+  int runMainLoop() override;
+  // Any thread. Before runMainLoop, the next run returns at once with `status`.
+  void quitMainLoop(int status) override;
+
+ private:
+  GMainContext* context_;
+  GMainLoop* loop_;
+  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<TaskRunner> main_;
+  std::shared_ptr<TaskRunner> global_;
+  std::mutex mutex_;
+  int status_ = 0;
+};
+
+}  // namespace zol

@@ -1,0 +1,79 @@
+#include "platform/linux/dispatch/worker_queue.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace zol {
+
+// Shared with the workers so that a queue whose last owner is one of its own tasks
+// can let that worker run on after the queue object has gone.
+struct WorkerQueue::State {
+  std::mutex mutex;
+  std::condition_variable available;
+  std::deque<Task> tasks;
+  bool stopping = false;
+  std::vector<std::thread::id> workerIds;
+};
+
+WorkerQueue::WorkerQueue(std::string name, std::shared_ptr<Clock> clock, int threadCount)
+    : TaskRunner(std::move(clock)), name_(std::move(name)), state_(std::make_shared<State>()) {
+  const int count = std::max(1, threadCount);
+  std::lock_guard lock(state_->mutex);
+  for (int i = 0; i < count; ++i) {
+    threads_.emplace_back([state = state_] { work(state); });
+    // Linux limits thread names to 15 characters.
+    pthread_setname_np(threads_.back().native_handle(), name_.substr(0, 15).c_str());
+    state_->workerIds.push_back(threads_.back().get_id());
+  }
+}
+
+WorkerQueue::~WorkerQueue() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+  }
+  state_->available.notify_all();
+  for (auto& thread : threads_) {
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+}
+
+void WorkerQueue::post(Task task) {
+  if (!task) return;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->stopping) return;
+    state_->tasks.push_back(std::move(task));
+  }
+  state_->available.notify_one();
+}
+
+bool WorkerQueue::runsTasksOnCurrentThread() const {
+  std::lock_guard lock(state_->mutex);
+  const auto self = std::this_thread::get_id();
+  return std::find(state_->workerIds.begin(), state_->workerIds.end(), self) != state_->workerIds.end();
+}
+
+void WorkerQueue::work(const std::shared_ptr<State>& state) {
+  std::unique_lock lock(state->mutex);
+  for (;;) {
+    state->available.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
+    if (state->tasks.empty()) return;
+    Task task = std::move(state->tasks.front());
+    state->tasks.pop_front();
+    lock.unlock();
+    task();
+    task = nullptr;
+    lock.lock();
+  }
+}
+
+}  // namespace zol

@@ -1,0 +1,96 @@
+#pragma once
+// WebEngineView on a WebKitWebView inside its own GtkOffscreenWindow. Main thread
+// only. Signal handlers are disconnected and pending completions dropped when the
+// view is destroyed; held decisions already handed out stay answerable.
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/linux/web/gobject_ref.h"
+#include "platform/linux/web/webkitgtk_cookie_store.h"
+#include "platform/linux/web/webkitgtk_user_content_controller.h"
+#include "platform/web_engine.h"
+
+namespace zol::web::gtk {
+
+class WebKitEngineView final : public WebEngineView {
+ public:
+  WebKitEngineView(WebKitWebContext* context, const WebViewConfiguration& configuration,
+                   std::shared_ptr<WebKitUserContentController> controller, int width, int height);
+  ~WebKitEngineView() override;
+
+  void setNavigationDelegate(NavigationDelegate* delegate) override { navigationDelegate_ = delegate; }
+  void setUIDelegate(UIDelegate* delegate) override { uiDelegate_ = delegate; }
+  void setObserver(WebViewObserver* observer) override { observer_ = observer; }
+
+  const WebViewConfiguration& configuration() const override { return configuration_; }
+  UserContentController& userContentController() override { return *controller_; }
+  CookieStore& httpCookieStore() override { return *cookieStore_; }
+
+  std::string url() const override;
+  std::string title() const override;
+  bool isLoading() const override;
+  bool canGoBack() const override;
+  bool canGoForward() const override;
+  double estimatedProgress() const override;
+
+  void loadRequest(const URLRequest& request) override;
+  void loadHTMLString(const std::string& html, const std::string& baseURL) override;
+  void loadFileURL(const std::string& fileURL, const std::string& readAccessURL) override;
+  void reload() override;
+  void stopLoading() override;
+  void goBack() override;
+  void goForward() override;
+
+  void evaluateJavaScript(const std::string& script, std::function<void(Expected<Value>)> completion) override;
+
+  void setCustomUserAgent(const std::string& userAgent) override;
+  std::string userAgent() const override;
+  void setAllowsBackForwardNavigationGestures(bool allows) override;
+  void setInspectable(bool inspectable) override;
+  void pauseAllMediaPlayback() override;
+  void becomeFirstResponder() override;
+  void removeWebsiteData(std::uint32_t dataTypes, std::int64_t since, std::function<void()> completion) override;
+  void clickAt(double x, double y) override;
+  void terminateWebProcess() override;
+
+ private:
+  void applySettings();
+  void connectSignals();
+  // Runs `script` in a world of the host's own, out of reach of page scripts.
+  void evaluateInHostWorld(const std::string& script, std::function<void(Expected<Value>)> completion);
+  void evaluate(const std::string& script, const char* world, std::function<void(Expected<Value>)> completion);
+  void decideNavigationAction(WebKitPolicyDecision* decision, bool newWindow);
+  void decideResponse(WebKitPolicyDecision* decision);
+  void deliverNavigationAction(NavigationAction action, NavigationActionDecision decision);
+
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+  static gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest*, gpointer);
+  static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest*, gpointer);
+  static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
+  static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+  static void onProgress(GObject*, GParamSpec*, gpointer);
+
+  WebViewConfiguration configuration_;
+  std::shared_ptr<WebKitUserContentController> controller_;
+  GObjectPtr<WebKitWebContext> context_;
+  GtkWidget* window_ = nullptr;
+  GObjectPtr<WebKitWebView> webView_;
+  std::unique_ptr<WebKitCookieStore> cookieStore_;
+  std::string baseUserAgent_;
+  // The URL this view was last told to load; its first decision is the main frame's.
+  std::string apiLoadURL_;
+  bool committed_ = false;
+  bool failedThisLoad_ = false;
+  NavigationDelegate* navigationDelegate_ = nullptr;
+  UIDelegate* uiDelegate_ = nullptr;
+  WebViewObserver* observer_ = nullptr;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zol::web::gtk

@@ -1,21 +1,10 @@
 #include "platform/testing/test_environment.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <vector>
 
 namespace zol {
 namespace {
-
-std::filesystem::path makeTemporaryRoot() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zol-test-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!::mkdtemp(buffer.data())) throw std::runtime_error("cannot create a temporary directory: " + pattern);
-  return std::filesystem::path(buffer.data());
-}
 
 void require(const Expected<void>& result, std::string_view what) {
   if (!result) throw std::runtime_error(std::string(what) + ": " + result.error().describe());
@@ -24,12 +13,11 @@ void require(const Expected<void>& result, std::string_view what) {
 }  // namespace
 
 TestEnvironment::TestEnvironment(Options options)
-    : root_(makeTemporaryRoot()),
-      bundleDirectory_(root_ / "ZOLMobile.app"),
-      deviceDataDirectory_(root_ / "device"),
+    : bundleDirectory_(root() / "ZOLMobile.app"),
+      deviceDataDirectory_(root() / "device"),
       info_(std::move(options.info)),
       device_(std::move(options.device)),
-      container_(root_ / "container") {
+      container_(root() / "container") {
   if (!info_.is_object()) info_ = Value::object();
   if (!info_.contains("CFBundleIdentifier")) {
     Value withIdentifier = Value::object();
@@ -48,11 +36,9 @@ TestEnvironment::TestEnvironment(Options options)
 }
 
 TestEnvironment::~TestEnvironment() {
-  // Run nothing more, then let the defaults write before their directory goes.
+  // The defaults write on destruction, before their directory goes.
   environment_.reset();
   userDefaults_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 void TestEnvironment::setInfoValue(std::string_view key, Value value) {

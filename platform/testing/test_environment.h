@@ -14,6 +14,7 @@
 #include "platform/environment.h"
 #include "platform/foundation.h"
 #include "platform/testing/manual_dispatch.h"
+#include "platform/testing/temporary_directory.h"
 #include "platform/value.h"
 
 namespace zol {
@@ -36,7 +37,7 @@ class TestEnvironment {
 
   Environment& environment() { return *environment_; }
 
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return directory_.path(); }
   const std::filesystem::path& bundleDirectory() const { return bundleDirectory_; }
   const std::filesystem::path& deviceDataDirectory() const { return deviceDataDirectory_; }
   ManualDispatch& dispatch() { return dispatch_; }
@@ -55,7 +56,7 @@ class TestEnvironment {
  private:
   void writeInfoAndOpenBundle();
 
-  std::filesystem::path root_;
+  TemporaryDirectory directory_;
   std::filesystem::path bundleDirectory_;
   std::filesystem::path deviceDataDirectory_;
   Value info_;

@@ -1,9 +1,21 @@
 #pragma once
 // The headless UIKit model.
 
+#include "platform/uikit/animation_timeline.h"
+#include "platform/uikit/ca_display_link.h"
 #include "platform/uikit/geometry.h"
 #include "platform/uikit/ui_application.h"
+#include "platform/uikit/ui_control.h"
+#include "platform/uikit/ui_default_transition_animator.h"
+#include "platform/uikit/ui_interface_orientation.h"
+#include "platform/uikit/ui_modal_presentation.h"
+#include "platform/uikit/ui_navigation_bar.h"
+#include "platform/uikit/ui_navigation_controller.h"
+#include "platform/uikit/ui_presentation_controller.h"
+#include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_screen.h"
+#include "platform/uikit/ui_status_bar.h"
 #include "platform/uikit/ui_view.h"
 #include "platform/uikit/ui_view_controller.h"
+#include "platform/uikit/ui_view_controller_transitioning.h"
 #include "platform/uikit/ui_window.h"

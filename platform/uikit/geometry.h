@@ -1,5 +1,5 @@
 #pragma once
-// CGPoint, CGSize, CGRect in points.
+// CGPoint, CGSize, CGRect and CGAffineTransform in points.
 
 namespace zol {
 
@@ -27,6 +27,16 @@ struct Rect {
     return point.x >= minX() && point.x < maxX() && point.y >= minY() && point.y < maxY();
   }
   friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// CGAffineTransform: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Transform {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  static Transform identity() { return {}; }
+  static Transform translation(double x, double y) { return Transform{1, 0, 0, 1, x, y}; }
+  static Transform scale(double x, double y) { return Transform{x, 0, 0, y, 0, 0}; }
+  bool isIdentity() const { return *this == Transform{}; }
+  friend bool operator==(const Transform&, const Transform&) = default;
 };
 
 }  // namespace zol

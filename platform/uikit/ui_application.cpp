@@ -3,10 +3,17 @@
 namespace zol {
 
 UIApplication::UIApplication(Environment& environment, std::shared_ptr<UIApplicationDelegate> delegate)
-    : environment_(environment), delegate_(std::move(delegate)), screen_(environment.device) {}
+    : environment_(environment),
+      runLoop_(environment.dispatch.mainQueue()),
+      delegate_(std::move(delegate)),
+      screen_(environment.device) {}
 
 bool UIApplication::finishLaunching(const std::optional<Value>& launchOptions) {
   bool result = delegate_->didFinishLaunchingWithOptions(*this, launchOptions);
+  if (auto window = delegate_->window()) {
+    window->setSafeAreaInsets(environment_.device.safeAreaInsets);
+    window->setUserInterfaceStyle(environment_.device.darkMode ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light);
+  }
   environment_.notificationCenter.post(kUIApplicationDidFinishLaunchingNotification,
                                        launchOptions ? *launchOptions : Value(nullptr));
   return result;

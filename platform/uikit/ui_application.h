@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/environment.h"
+#include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_screen.h"
 #include "platform/uikit/ui_window.h"
 #include "platform/value.h"
@@ -39,7 +40,8 @@ class UIApplication {
   const UIScreen& mainScreen() const { return screen_; }
   UIApplicationState applicationState() const { return state_; }
 
-  // Runs the launch handler and posts the launching-finished notification.
+  // Runs the launch handler, gives the delegate's window the device's traits (dark
+  // mode, safe area) and posts the launching-finished notification.
   bool finishLaunching(const std::optional<Value>& launchOptions);
   // Moves the application, calling the delegate and posting the notifications of
   // each step (active -> inactive -> background and back).
@@ -48,6 +50,7 @@ class UIApplication {
 
  private:
   Environment& environment_;
+  UIRunLoop::Installation runLoop_;
   std::shared_ptr<UIApplicationDelegate> delegate_;
   UIScreen screen_;
   UIApplicationState state_ = UIApplicationState::Inactive;

@@ -2,10 +2,12 @@
 // UIView of the headless UIKit model. Main thread only.
 // Ownership as under ARC: a view owns its subviews; superview and window are weak.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/uikit/animation_timeline.h"
 #include "platform/uikit/geometry.h"
 #include "platform/value.h"
 
@@ -13,6 +15,14 @@ namespace zol {
 
 class UIWindow;
 class UIViewController;
+
+// What is on screen right now (CALayer.presentationLayer): model values with the
+// running animations applied at the clock's current time.
+struct PresentationState {
+  double alpha = 1;
+  Rect frame;
+  Transform transform;
+};
 
 class UIView : public std::enable_shared_from_this<UIView> {
  public:
@@ -26,16 +36,51 @@ class UIView : public std::enable_shared_from_this<UIView> {
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
+  // Model values. Inside an animation block a change is animated from the current
+  // presentation value; subclasses overriding setFrame call the base.
   const Rect& frame() const { return frame_; }
   virtual void setFrame(Rect frame);
   Rect bounds() const { return Rect{{0, 0}, frame_.size}; }
+  double alpha() const { return alpha_; }
+  void setAlpha(double alpha);
+  const Transform& transform() const { return transform_; }
+  void setTransform(Transform transform);
+  PresentationState presentation() const;
+  bool hasRunningAnimations() const;
+  void removeAllAnimations() { animations_.clear(); }
+
+  // UIView animateWithDuration:animations:completion: on UIRunLoop::main(). The
+  // completion runs exactly once, on the main queue, after the animations ended.
+  static void animate(double durationSeconds, const std::function<void()>& animations,
+                      AnimationTimeline::Completion completion = nullptr,
+                      AnimationCurve curve = AnimationCurve::EaseInOut);
+  // Changes made inside `animations` follow `timeline` (transitions, interactive ones).
+  static void animateOnTimeline(const std::shared_ptr<AnimationTimeline>& timeline,
+                                const std::function<void()>& animations);
+  static void performWithoutAnimation(const std::function<void()>& changes);
 
   bool isHidden() const { return hidden_; }
   void setHidden(bool hidden) { hidden_ = hidden; }
-  double alpha() const { return alpha_; }
-  void setAlpha(double alpha) { alpha_ = alpha; }
   bool userInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+  bool accessibilityViewIsModal() const { return accessibilityViewIsModal_; }
+  void setAccessibilityViewIsModal(bool modal) { accessibilityViewIsModal_ = modal; }
+
+  // The deepest visible, interactive view containing `point` (in this view's
+  // coordinates), front-most subviews first; null when none.
+  virtual UIView* hitTest(Point point);
+  // Performs the view's default action as an accessibility activation would;
+  // false when the view has none (the device-control "tap").
+  virtual bool accessibilityActivate() { return false; }
+  // First responder model: text inputs become first responder; ending editing resigns.
+  virtual bool canBecomeFirstResponder() const { return false; }
+  bool isFirstResponder() const { return firstResponder_; }
+  bool becomeFirstResponder();
+  void resignFirstResponder() { firstResponder_ = false; }
+  // Resigns the first responder inside this view (endEditing:).
+  void endEditing();
+  // Depth-first: this view or a descendant that is first responder.
+  UIView* findFirstResponder();
 
   // A short kind for describe(), e.g. "UIView", "PageView".
   virtual std::string className() const { return "UIView"; }
@@ -73,9 +118,22 @@ class UIView : public std::enable_shared_from_this<UIView> {
 
   int tag_ = 0;
   Rect frame_;
+  enum class AnimatedProperty { Alpha, Frame, Transform };
+  struct PropertyAnimation {
+    AnimatedProperty property;
+    PresentationState from;
+    PresentationState to;
+    std::shared_ptr<AnimationTimeline> timeline;
+  };
+  void recordAnimation(AnimatedProperty property, const PresentationState& from);
+
   bool hidden_ = false;
   double alpha_ = 1;
+  Transform transform_;
   bool userInteractionEnabled_ = true;
+  bool accessibilityViewIsModal_ = false;
+  bool firstResponder_ = false;
+  std::vector<PropertyAnimation> animations_;
   std::vector<std::shared_ptr<UIView>> subviews_;
   UIView* superview_ = nullptr;
   UIWindow* hostingWindow_ = nullptr;

@@ -14,13 +14,106 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
   if (rootViewController_) {
     auto view = rootViewController_->viewPointer();
     view->setFrame(bounds());
-    addSubview(std::move(view));
+    insertSubview(std::move(view), 0);
   }
+}
+
+UIViewController* UIWindow::topPresentedViewController() const {
+  UIViewController* top = rootViewController_.get();
+  while (top && top->presentedViewController()) top = top->presentedViewController();
+  return top;
 }
 
 void UIWindow::makeKeyAndVisible() {
   key_ = true;
   setHidden(false);
+}
+
+Value UIWindow::describeDetails() const {
+  Value details = Value::object();
+  details["interfaceOrientation"] = std::string(orientationName(interface_));
+  details["userInterfaceStyle"] = style_ == UIUserInterfaceStyle::Dark ? "dark" : "light";
+  StatusBarAppearance bar = statusBarAppearance();
+  details["statusBarStyle"] = bar.style == UIStatusBarStyle::LightContent  ? "lightContent"
+                              : bar.style == UIStatusBarStyle::DarkContent ? "darkContent"
+                                                                            : "default";
+  details["statusBarHidden"] = bar.hidden;
+  details["homeIndicatorAutoHidden"] = homeIndicatorAutoHidden();
+  if (rootViewController_) details["viewControllers"] = rootViewController_->describeTree();
+  return details;
+}
+
+void UIWindow::setUserInterfaceStyle(UIUserInterfaceStyle style) {
+  if (style == UIUserInterfaceStyle::Unspecified) style = UIUserInterfaceStyle::Light;
+  if (style_ == style) return;
+  style_ = style;
+  if (auto root = rootViewController_) root->propagateTraitChange();
+}
+
+UIInterfaceOrientationMask UIWindow::supportedInterfaceOrientations() const {
+  return rootViewController_ ? rootViewController_->supportedInterfaceOrientations()
+                             : kUIInterfaceOrientationMaskAllButUpsideDown;
+}
+
+void UIWindow::setDeviceOrientation(UIInterfaceOrientation orientation) {
+  device_ = orientation;
+  attemptRotationToDeviceOrientation();
+}
+
+void UIWindow::attemptRotationToDeviceOrientation() {
+  if (maskContains(supportedInterfaceOrientations(), device_) && device_ != interface_) rotateInterface(device_);
+}
+
+void UIWindow::requestGeometryUpdate(UIInterfaceOrientationMask mask) {
+  ++geometryUpdates_;
+  mask &= supportedInterfaceOrientations();
+  if (mask == 0 || maskContains(mask, interface_)) return;
+  rotateInterface(maskContains(mask, device_) ? device_ : defaultOrientation(mask));
+}
+
+void UIWindow::rotateInterface(UIInterfaceOrientation orientation) {
+  if (orientation == UIInterfaceOrientation::Unknown || orientation == interface_) return;
+  bool swap = isLandscape(orientation) != isLandscape(interface_);
+  interface_ = orientation;
+  if (swap) {
+    Rect turned = Rect::make(frame().minX(), frame().minY(), frame().size.height, frame().size.width);
+    setFrame(turned);
+    for (auto& subview : subviews()) subview->setFrame(bounds());
+  }
+}
+
+StatusBarAppearance UIWindow::statusBarAppearance() const {
+  StatusBarAppearance appearance;
+  UIViewController* styleOwner = rootViewController_.get();
+  while (styleOwner && styleOwner->childViewControllerForStatusBarStyle()) {
+    styleOwner = styleOwner->childViewControllerForStatusBarStyle();
+  }
+  UIViewController* hiddenOwner = rootViewController_.get();
+  while (hiddenOwner && hiddenOwner->childViewControllerForStatusBarHidden()) {
+    hiddenOwner = hiddenOwner->childViewControllerForStatusBarHidden();
+  }
+  if (styleOwner) appearance.style = styleOwner->preferredStatusBarStyle();
+  if (hiddenOwner) {
+    appearance.hidden = hiddenOwner->prefersStatusBarHidden();
+    appearance.animation = hiddenOwner->preferredStatusBarUpdateAnimation();
+  }
+  return appearance;
+}
+
+bool UIWindow::homeIndicatorAutoHidden() const {
+  UIViewController* owner = rootViewController_.get();
+  while (owner && owner->childViewControllerForHomeIndicatorAutoHidden()) {
+    owner = owner->childViewControllerForHomeIndicatorAutoHidden();
+  }
+  return owner && owner->prefersHomeIndicatorAutoHidden();
+}
+
+UIInterfaceOrientation defaultOrientation(UIInterfaceOrientationMask mask) {
+  for (auto candidate : {UIInterfaceOrientation::Portrait, UIInterfaceOrientation::LandscapeLeft,
+                         UIInterfaceOrientation::LandscapeRight, UIInterfaceOrientation::PortraitUpsideDown}) {
+    if (maskContains(mask, candidate)) return candidate;
+  }
+  return UIInterfaceOrientation::Unknown;
 }
 
 }  // namespace zol

@@ -1,0 +1,80 @@
+#pragma once
+// UIPresentationController of a modally presented controller, with its adaptive
+// delegate and the sheet settings of sheet styles. Main thread only.
+// The delegate is not owned: it must clear itself (setDelegate(nullptr)) before it goes.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/ui_modal_presentation.h"
+#include "platform/uikit/ui_view.h"
+#include "platform/uikit/ui_view_controller_transitioning.h"
+
+namespace zol {
+
+class UIViewController;
+class UIPresentationController;
+
+class UIAdaptivePresentationControllerDelegate {
+ public:
+  virtual ~UIAdaptivePresentationControllerDelegate() = default;
+  virtual bool presentationControllerShouldDismiss(UIPresentationController&) { return true; }
+  virtual void presentationControllerWillDismiss(UIPresentationController&) {}
+  virtual void presentationControllerDidDismiss(UIPresentationController&) {}
+  virtual void presentationControllerDidAttemptToDismiss(UIPresentationController&) {}
+};
+
+// A sheet detent: an identifier and the height it resolves to.
+struct UISheetDetent {
+  std::string identifier;
+  double height = 0;
+  friend bool operator==(const UISheetDetent&, const UISheetDetent&) = default;
+};
+
+class UIPresentationController {
+ public:
+  UIPresentationController(UIViewController& presented, UIModalPresentationStyle style)
+      : presented_(&presented), style_(style) {}
+  UIPresentationController(const UIPresentationController&) = delete;
+  UIPresentationController& operator=(const UIPresentationController&) = delete;
+
+  UIViewController& presentedViewController() const { return *presented_; }
+  UIViewController* presentingViewController() const;
+  UIModalPresentationStyle presentationStyle() const { return style_; }
+  bool isSheet() const { return presentationIsSheet(style_); }
+  // The view holding the presented view while presented; null otherwise.
+  UIView* containerView() const { return container_.get(); }
+  void setContainerView(std::shared_ptr<UIView> container) { container_ = std::move(container); }
+
+  UIAdaptivePresentationControllerDelegate* delegate() const { return delegate_; }
+  void setDelegate(UIAdaptivePresentationControllerDelegate* delegate) { delegate_ = delegate; }
+
+  // Sheet settings (sheet styles only; kept but unused otherwise).
+  bool prefersPageSizing = false;
+  bool prefersGrabberVisible = false;
+  bool prefersScrollingExpandsWhenScrolledToEdge = true;
+  std::optional<double> preferredCornerRadius;  // none: the system radius
+  std::vector<UISheetDetent> detents{{"medium", 0.5}, {"large", 1.0}};
+  std::string selectedDetentIdentifier;
+  std::string largestUndimmedDetentIdentifier;
+
+  // The user swipes the presentation down or taps its backdrop: asks the delegate,
+  // then either reports the attempt or dismisses with animation (will/did dismiss).
+  // True when the dismissal began.
+  bool dismissByUser();
+  // The same as a gesture the caller drives; null when the dismissal is refused.
+  // Cancelling it leaves the presentation in place.
+  std::shared_ptr<UIPercentDrivenInteractiveTransition> beginInteractiveDismissal();
+
+ private:
+  bool userMayDismiss();
+
+  UIViewController* presented_;
+  UIModalPresentationStyle style_;
+  std::shared_ptr<UIView> container_;
+  UIAdaptivePresentationControllerDelegate* delegate_ = nullptr;
+};
+
+}  // namespace zol

@@ -1,0 +1,125 @@
+#pragma once
+// WebContentView: the native view component that shows web pages in an inner web
+// view (created when first placed in a window), puts every navigation to the script
+// application, and bridges messages between pages and the script application.
+//
+// Main thread only: property updates, commands, engine callbacks and events.
+// Owned by the view layer; closures it hands out (lock-table continuations, engine
+// completions) hold it weakly and drop their events once it is gone.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/notification_center.h"
+#include "platform/script/component_view.h"
+#include "platform/uikit/ui_view.h"
+#include "platform/web_engine.h"
+#include "web/web_content_properties.h"
+
+namespace zol::web {
+
+class WebContentView;
+
+// The UIView the component mounts; it tells its owner when it changes window.
+class WebContentHostView final : public UIView {
+ public:
+  explicit WebContentHostView(WebContentView* owner) : owner_(owner) {}
+  std::string className() const override { return "WebContentView"; }
+  Value describeDetails() const override;
+  void didMoveToWindow() override;
+  WebContentView* owner() const { return owner_; }
+  void detachOwner() { owner_ = nullptr; }
+
+ private:
+  WebContentView* owner_;
+};
+
+class WebContentView final : public ComponentView,
+                             private NavigationDelegate,
+                             private UIDelegate,
+                             private WebViewObserver {
+ public:
+  WebContentView(ComponentContext& context, int tag);
+  ~WebContentView() override;
+
+  UIView& view() override { return *hostView_; }
+  void handleCommand(std::string_view command, const ValueList& arguments) override;
+  void prepareForRecycle() override;
+  void invalidate() override;
+
+  // The commands; each does nothing while there is no inner web view.
+  void stepBack();
+  void stepForward();
+  void refreshPage();
+  void haltLoading();
+  void evaluateScript(const std::string& script);
+  void sendPageMessage(const std::string& message);
+  void takeFocus();
+  // Clears the website data store's caches (with `diskFiles` also disk caches and
+  // page storage).
+  void purgeCache(bool diskFiles);
+
+  const WebContentProperties& properties() const { return properties_; }
+  WebEngineView* innerWebView() const { return inner_.get(); }
+  // url, loading, title, canGoBack, canGoForward, lockIdentifier (0).
+  Value navigationState() const;
+  // The component behind a mounted view, if it is a web content view.
+  static WebContentView* fromView(UIView* view);
+
+ protected:
+  void applyProperty(std::string_view name, const Value& value) override;
+  void propsDidUpdate(const std::vector<std::string>& changed) override;
+
+ private:
+  friend class WebContentHostView;
+  void didMoveToWindow();
+  void createInnerWebView();
+  void tearDownInnerWebView();
+  WebViewConfiguration buildConfiguration();
+  void applyLive(std::string_view name);
+  void installPageScripts();
+  void updateSource(const WebContentSource& source);
+  void loadSource();
+  void loadRequestAfterCookies(const URLRequest& request);
+  void writeCookies(std::vector<HTTPCookie> cookies, std::function<void()> then);
+  void copyApplicationCookies(std::function<void()> then);
+  void observeCookieStore();
+  void handlePageMessage(const ScriptMessage& message);
+  void handleHistoryNotice(const ScriptMessage& message);
+  void presentAlert(const std::string& message, std::vector<std::string> buttons, int cancelIndex,
+                    std::optional<std::string> fieldText, std::function<void(int button, std::string text)> done);
+  void emit(std::string_view eventName, Value payload);
+
+  // NavigationDelegate
+  void decidePolicyForNavigationAction(const NavigationAction& action, NavigationActionDecision decision) override;
+  void decidePolicyForNavigationResponse(const NavigationResponse& response,
+                                         NavigationResponseDecision decision) override;
+  void didFailProvisionalNavigation(const WebError& error) override;
+  void didFinishNavigation() override;
+  void didReceiveAuthenticationChallenge(const AuthenticationChallenge& challenge,
+                                         ChallengeDecision decision) override;
+  void webContentProcessDidTerminate() override;
+  // UIDelegate
+  void createWebViewForNavigationAction(const NavigationAction& action) override;
+  void requestMediaCapturePermission(const std::string& originHost, MediaCaptureType type,
+                                     PermissionDecisionHandler decision) override;
+  void runJavaScriptAlertPanel(const std::string& message, AlertCompletion completion) override;
+  void runJavaScriptConfirmPanel(const std::string& message, ConfirmCompletion completion) override;
+  void runJavaScriptTextInputPanel(const std::string& prompt, const std::string& defaultText,
+                                   PromptCompletion completion) override;
+  // WebViewObserver
+  void estimatedProgressDidChange(double progress) override;
+
+  std::shared_ptr<WebContentHostView> hostView_;
+  WebContentProperties properties_;
+  std::vector<std::string> pendingChanges_;
+  // What the inner web view detects; starts at none whatever the property says.
+  std::uint32_t appliedDataDetectorTypes_ = data_detector::None;
+  Value storedSource_ = Value::object();
+  std::unique_ptr<WebEngineView> inner_;
+  std::optional<CookieStore::ObserverId> cookieObserver_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zol::web

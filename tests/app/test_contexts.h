@@ -1,0 +1,53 @@
+#pragma once
+// Minimal module and component contexts for tests that create modules or views by
+// hand: they record emitted events and installed host objects and do nothing else.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/script/component_view.h"
+#include "platform/script/module_context.h"
+
+namespace zol {
+
+class RecordingModuleContext : public ModuleContext {
+ public:
+  explicit RecordingModuleContext(Environment& environment) : environment_(environment) {}
+  Environment& environment() override { return environment_; }
+  void emitDeviceEvent(std::string name, Value body) override { events.emplace_back(std::move(name), std::move(body)); }
+  void installHostObject(std::string objectName, std::vector<std::pair<std::string, HostFunction>>) override {
+    hostObjects.push_back(std::move(objectName));
+  }
+
+  std::vector<std::pair<std::string, Value>> events;
+  std::vector<std::string> hostObjects;
+
+ private:
+  Environment& environment_;
+};
+
+class RecordingComponentContext : public ComponentContext {
+ public:
+  explicit RecordingComponentContext(Environment& environment) : environment_(environment), module_(environment) {}
+  Environment& environment() override { return environment_; }
+  ModuleContext& moduleContext() override { return module_; }
+  void dispatchEvent(int tag, std::string handlerName, Value payload) override {
+    events.push_back({tag, std::move(handlerName), std::move(payload)});
+  }
+  ComponentView* componentForTag(int) override { return nullptr; }
+
+  struct Event {
+    int tag;
+    std::string handler;
+    Value payload;
+  };
+  std::vector<Event> events;
+
+ private:
+  Environment& environment_;
+  RecordingModuleContext module_;
+};
+
+}  // namespace zol

@@ -1,0 +1,81 @@
+// The device-control commands every host answers: quit, describe, appState,
+// memoryWarning and help.
+
+#include "platform/device_control.h"
+#include "platform/uikit/ui_application.h"
+#include "zolhost/view_hierarchy.h"
+
+namespace zol {
+namespace {
+
+void quit(const Value& /*command*/, ControlContext& context, ControlReply reply) {
+  // Answer first so the caller sees it before the run ends.
+  reply(Value::object());
+  if (context.exit) context.exit(0);
+}
+
+void describe(const Value& /*command*/, ControlContext& context, ControlReply reply) {
+  auto window = context.application.delegate().window();
+  reply(describeWindow(window.get()));
+}
+
+const char* stateName(UIApplicationState state) {
+  switch (state) {
+    case UIApplicationState::Active: return "active";
+    case UIApplicationState::Inactive: return "inactive";
+    case UIApplicationState::Background: return "background";
+  }
+  return "inactive";
+}
+
+void appState(const Value& command, ControlContext& context, ControlReply reply) {
+  auto state = command.find("state");
+  if (state == command.end()) {
+    reply(Value{{"state", stateName(context.application.applicationState())}});
+    return;
+  }
+  if (!state->is_string()) {
+    reply(controlError("\"state\" must be \"active\", \"inactive\" or \"background\""));
+    return;
+  }
+  const std::string& name = state->get_ref<const std::string&>();
+  UIApplicationState target;
+  if (name == "active") {
+    target = UIApplicationState::Active;
+  } else if (name == "inactive") {
+    target = UIApplicationState::Inactive;
+  } else if (name == "background") {
+    target = UIApplicationState::Background;
+  } else {
+    reply(controlError("\"state\" must be \"active\", \"inactive\" or \"background\", not \"" + name + "\""));
+    return;
+  }
+  context.application.moveToState(target);
+  reply(Value{{"state", stateName(context.application.applicationState())}});
+}
+
+void memoryWarning(const Value& /*command*/, ControlContext& context, ControlReply reply) {
+  context.application.receiveMemoryWarning();
+  reply(Value::object());
+}
+
+void help(const Value& /*command*/, ControlContext& /*context*/, ControlReply reply) {
+  Value commands = Value::array();
+  for (const auto& entry : ControlCommandRegistry::shared().commands()) {
+    commands.push_back(Value{{"cmd", entry.name}, {"summary", entry.summary}});
+  }
+  reply(Value{{"commands", std::move(commands)}});
+}
+
+}  // namespace
+
+ZOL_REGISTER_CONTROL_COMMAND(quit, "quit", "ends the run with status 0", quit);
+ZOL_REGISTER_CONTROL_COMMAND(describe, "describe", "the window's view and view-controller trees", describe);
+ZOL_REGISTER_CONTROL_COMMAND(appState, "appState",
+                             "{\"state\": \"active\"|\"inactive\"|\"background\"} moves the application; "
+                             "without state, answers the current one",
+                             appState);
+ZOL_REGISTER_CONTROL_COMMAND(memoryWarning, "memoryWarning", "posts the memory-warning notification", memoryWarning);
+ZOL_REGISTER_CONTROL_COMMAND(help, "help", "lists every command with a one-line summary", help);
+
+}  // namespace zol

@@ -1,0 +1,95 @@
+#include "zolhost/command_line.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zol {
+namespace {
+
+Unexpected<Error> usageError(std::string message) {
+  return unexpected(Error::make("usage", 2, std::move(message) + " (see: zolhost help)"));
+}
+
+Expected<double> parseSeconds(std::string_view text) {
+  double seconds = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
+      seconds <= 0) {
+    return usageError("--timeout needs a positive number of seconds, not \"" + std::string(text) + "\"");
+  }
+  return seconds;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: zolhost run APP_DIR [--container DIR] [--device PROFILE.json] [--device-data DIR]\n"
+         "                           [--control] [--test] [--timeout SECONDS]\n"
+         "       zolhost help\n"
+         "\n"
+         "  APP_DIR        application bundle: Info.plist, main.jsbundle\n"
+         "  --container    the application's sandbox (default: per bundle identifier under\n"
+         "                 $XDG_DATA_HOME/zolhost/containers)\n"
+         "  --device       device profile JSON (default: the built-in profile)\n"
+         "  --device-data  the simulated device's own data (default: $XDG_DATA_HOME/zolhost/device)\n"
+         "  --control      read device-control commands as JSON lines on standard input\n"
+         "  --test         install DeviceControl for test bundles\n"
+         "  --timeout      end the run after SECONDS with status 124\n";
+}
+
+Expected<HostCommand> parseCommandLine(std::span<const std::string_view> arguments) {
+  if (arguments.empty()) return usageError("missing command");
+  std::string_view command = arguments[0];
+  if (command == "help" || command == "--help" || command == "-h") {
+    if (arguments.size() > 1) return usageError("help takes no arguments");
+    return HostCommand{HelpRequest{}};
+  }
+  if (command != "run") return usageError("unknown command \"" + std::string(command) + "\"");
+
+  RunOptions options;
+  bool haveAppDirectory = false;
+  for (std::size_t index = 1; index < arguments.size(); ++index) {
+    std::string_view argument = arguments[index];
+    auto takeValue = [&](std::string_view option) -> Expected<std::string_view> {
+      if (index + 1 >= arguments.size()) return usageError(std::string(option) + " needs a value");
+      return arguments[++index];
+    };
+    auto takePath = [&](std::string_view option, std::optional<std::filesystem::path>& target) -> Expected<void> {
+      if (target) return usageError(std::string(option) + " given twice");
+      auto value = takeValue(option);
+      ZOL_TRY(value);
+      if (value->empty()) return usageError(std::string(option) + " needs a non-empty path");
+      target = std::filesystem::path(*value);
+      return {};
+    };
+    if (argument == "--container") {
+      ZOL_TRY(takePath(argument, options.container));
+    } else if (argument == "--device") {
+      ZOL_TRY(takePath(argument, options.deviceProfile));
+    } else if (argument == "--device-data") {
+      ZOL_TRY(takePath(argument, options.deviceData));
+    } else if (argument == "--control") {
+      options.control = true;
+    } else if (argument == "--test") {
+      options.test = true;
+    } else if (argument == "--timeout") {
+      if (options.timeoutSeconds) return usageError("--timeout given twice");
+      auto value = takeValue(argument);
+      ZOL_TRY(value);
+      auto seconds = parseSeconds(*value);
+      ZOL_TRY(seconds);
+      options.timeoutSeconds = *seconds;
+    } else if (argument.starts_with("-")) {
+      return usageError("unknown option \"" + std::string(argument) + "\"");
+    } else if (haveAppDirectory) {
+      return usageError("unexpected argument \"" + std::string(argument) + "\"");
+    } else {
+      options.appDirectory = std::filesystem::path(argument);
+      haveAppDirectory = true;
+    }
+  }
+  if (!haveAppDirectory || options.appDirectory.empty()) return usageError("run needs APP_DIR");
+  return HostCommand{std::move(options)};
+}
+
+}  // namespace zol

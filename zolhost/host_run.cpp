@@ -1,0 +1,184 @@
+#include "zolhost/host_run.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "app/app_delegate.h"
+#include "app/application_main.h"
+#include "platform/foundation.h"
+#include "platform/log.h"
+#include "zolhost/control_session.h"
+#include "zolhost/host_paths.h"
+#include "zolhost/line_reader.h"
+
+namespace zol {
+namespace {
+
+int fail(int status, const std::string& message) {
+  std::fprintf(stderr, "zolhost: %s\n", message.c_str());
+  return status;
+}
+
+// Control answers share standard output with console.log; one locked write per line
+// keeps lines whole.
+void writeAnswerLine(const Value& answer) {
+  static std::mutex mutex;
+  std::string line = ControlSession::formatAnswerLine(answer) + "\n";
+  std::lock_guard lock(mutex);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+int exitStatusFrom(int status) { return std::clamp(status, 0, 255); }
+
+// SIGINT and SIGTERM end the main loop like quit does, so shutdown runs normally.
+class SignalWatch {
+ public:
+  explicit SignalWatch(Dispatch& dispatch) : dispatch_(dispatch) {
+    interrupt_ = g_unix_signal_add(SIGINT, &SignalWatch::onSignal<SIGINT>, this);
+    terminate_ = g_unix_signal_add(SIGTERM, &SignalWatch::onSignal<SIGTERM>, this);
+  }
+  ~SignalWatch() {
+    g_source_remove(interrupt_);
+    g_source_remove(terminate_);
+  }
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+ private:
+  template <int Signal>
+  static gboolean onSignal(gpointer self) {
+    static_cast<SignalWatch*>(self)->dispatch_.quitMainLoop(128 + Signal);
+    return G_SOURCE_CONTINUE;
+  }
+  Dispatch& dispatch_;
+  guint interrupt_ = 0;
+  guint terminate_ = 0;
+};
+
+}  // namespace
+
+int runHost(const RunOptions& options, std::chrono::steady_clock::time_point processStart) {
+  std::error_code error;
+  auto appDirectory = std::filesystem::absolute(options.appDirectory, error);
+  if (error || !std::filesystem::is_directory(appDirectory, error)) {
+    return fail(kStartupFailureStatus, "no application bundle at " + options.appDirectory.string());
+  }
+  auto bundle = Bundle::open(appDirectory);
+  if (!bundle) {
+    return fail(kStartupFailureStatus,
+                "cannot open application bundle " + appDirectory.string() + ": " + bundle.error().message);
+  }
+
+  DeviceProfile profile;
+  if (options.deviceProfile) {
+    auto loaded = DeviceProfile::load(options.deviceProfile->string());
+    if (!loaded) return fail(kStartupFailureStatus, loaded.error().message);
+    profile = std::move(*loaded);
+  }
+
+  std::string identifier = bundle->bundleIdentifier();
+  if (identifier.empty()) identifier = appDirectory.filename().replace_extension().string();
+  auto lookup = processEnvironment();
+  std::filesystem::path containerRoot;
+  if (options.container) {
+    containerRoot = std::filesystem::absolute(*options.container, error);
+  } else {
+    auto directory = defaultContainerDirectory(lookup, identifier);
+    if (!directory) return fail(kStartupFailureStatus, directory.error().message);
+    containerRoot = *directory;
+  }
+  Container container(containerRoot);
+  if (auto created = container.createLayout(); !created) {
+    return fail(kStartupFailureStatus,
+                "cannot create the container " + containerRoot.string() + ": " + created.error().message);
+  }
+  std::filesystem::path deviceData;
+  if (options.deviceData) {
+    deviceData = std::filesystem::absolute(*options.deviceData, error);
+  } else {
+    auto directory = defaultDeviceDataDirectory(lookup);
+    if (!directory) return fail(kStartupFailureStatus, directory.error().message);
+    deviceData = *directory;
+  }
+  std::filesystem::create_directories(deviceData, error);
+  if (error) return fail(kStartupFailureStatus, "cannot create the device data " + deviceData.string() + ": " + error.message());
+
+  auto dispatch = Dispatch::createGLib();
+  NotificationCenter notificationCenter;
+  UserDefaults standardDefaults(container.directory(SearchPathDirectory::Preferences), identifier);
+  Environment environment{*dispatch, profile, *bundle, container, notificationCenter, standardDefaults, deviceData};
+  auto mainQueue = dispatch->mainQueue();
+
+  // The launch goes ahead (the runtime shows an empty window), but the run fails.
+  bool scriptMissing = !bundle->urlForResource("main", "jsbundle");
+  if (scriptMissing) std::fprintf(stderr, "zolhost: %s holds no main.jsbundle\n", appDirectory.c_str());
+
+  std::unique_ptr<ControlSession> session;
+  std::shared_ptr<AppDelegate> delegate;
+  auto exitRun = [&dispatch](int status) { dispatch->quitMainLoop(exitStatusFrom(status)); };
+
+  ScriptRuntimeOptions runtimeOptions;
+  if (std::getenv("ZOLHOST_REPORT_STARTUP")) {
+    runtimeOptions.willCallApplicationFactory = [processStart] {
+      auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart);
+      std::fprintf(stderr, "zolhost: application factory called after %.2f ms\n", elapsed.count());
+      std::fflush(stderr);
+    };
+  }
+  if (options.test) {
+    runtimeOptions.deviceControl = [&session, mainQueue](Value command, std::function<void(Value)> reply) {
+      mainQueue->post([&session, command = std::move(command), reply = std::move(reply)] {
+        session->handleCommand(command, reply);
+      });
+    };
+    runtimeOptions.exit = [mainQueue, exitRun](int status) { mainQueue->post([exitRun, status] { exitRun(status); }); };
+  }
+  delegate = std::make_shared<AppDelegate>(AppDelegateParts::standard(environment, std::move(runtimeOptions)));
+  auto currentRuntime = [&delegate]() -> ScriptRuntime* {
+    const auto& factory = delegate->scriptRuntimeFactory();
+    return factory ? factory->runtime() : nullptr;
+  };
+
+  std::unique_ptr<LineReader> controlInput;
+  std::unique_ptr<SignalWatch> signals;
+  ApplicationMainHooks hooks;
+  hooks.applicationCreated = [&](UIApplication& application) {
+    session = std::make_unique<ControlSession>(environment, application, ControlSession::Hooks{currentRuntime, exitRun});
+    signals = std::make_unique<SignalWatch>(*dispatch);
+    if (options.timeoutSeconds) {
+      auto delay = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(*options.timeoutSeconds));
+      mainQueue->postDelayed([exitRun] { exitRun(kTimeoutStatus); }, delay);
+    }
+    if (options.control) {
+      // Lines are read off the main thread and answered on it, in order. The end of
+      // input leaves the run going until quit, timeout or a signal.
+      controlInput = std::make_unique<LineReader>(STDIN_FILENO, [&session, mainQueue](std::string line) {
+        mainQueue->post([&session, line = std::move(line)] {
+          if (line.find_first_not_of(" \t") == std::string::npos) return;
+          session->handleLine(line, writeAnswerLine);
+        });
+      });
+    }
+  };
+  hooks.didFinishLaunching = [&](UIApplication&, bool) {
+    if (scriptMissing) mainQueue->post([exitRun] { exitRun(kStartupFailureStatus); });
+  };
+  hooks.willExit = [&](UIApplication&) {
+    controlInput.reset();
+    if (ScriptRuntime* runtime = currentRuntime()) runtime->shutdown();
+    signals.reset();
+    if (!standardDefaults.synchronize()) log::error("zolhost", "could not write the standard user defaults");
+  };
+  return UIApplicationMain(environment, delegate, std::nullopt, std::move(hooks));
+}
+
+}  // namespace zol

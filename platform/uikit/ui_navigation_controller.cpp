@@ -268,6 +268,7 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
     if (toArrives) to->setMovingToParent(false);
     if (fromLeaves) from->setMovingFromParent(false);
     if (didComplete && self->delegate_) self->delegate_->didShowViewController(*self, *to, animated);
+    self->transitionDidEnd(didComplete);
     self->transitionEnded();
   });
   context->start(animator, interaction);

@@ -71,6 +71,8 @@ class UINavigationController : public UIViewController {
   void loadView() override;
   // The view's layout pass: bar and content fill the view.
   virtual void layoutContent();
+  // After every push/pop/set transition, completed or cancelled, before queued changes run.
+  virtual void transitionDidEnd(bool /*completed*/) {}
 
  private:
   void runTransition(std::shared_ptr<UIViewController> from, std::shared_ptr<UIViewController> to,

@@ -76,7 +76,9 @@ UIWindow* UIViewController::hostWindow() const {
 }
 
 UIPresentationController* UIViewController::presentationController() {
-  if (!presentationController_) {
+  bool stale = presentationController_ && !presenting_ &&
+               presentationController_->presentationStyle() != presentationStyle_;
+  if (!presentationController_ || stale) {
     presentationController_ = std::make_shared<UIPresentationController>(*this, presentationStyle_);
   }
   return presentationController_.get();
@@ -97,10 +99,6 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> c
     return;
   }
   auto self = shared_from_this();
-  if (controller->presentationController_ &&
-      controller->presentationController_->presentationStyle() != controller->presentationStyle_) {
-    controller->presentationController_.reset();
-  }
   UIPresentationController* presentation = controller->presentationController();
   Rect area = window->bounds();
   if (presentation->isSheet()) {
@@ -304,7 +302,13 @@ void UIViewController::propagateTraitChange() {
   if (auto presented = presented_) presented->propagateTraitChange();
 }
 
+UIViewController* UIViewController::traitDecidingChild() const {
+  if (children_.empty() || !children_.back()->decidesWindowTraits()) return nullptr;
+  return children_.back().get();
+}
+
 UIInterfaceOrientationMask UIViewController::supportedInterfaceOrientations() const {
+  if (UIViewController* child = traitDecidingChild()) return child->supportedInterfaceOrientations();
   return kUIInterfaceOrientationMaskAllButUpsideDown;
 }
 

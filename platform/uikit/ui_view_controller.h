@@ -106,9 +106,14 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   virtual UIStatusBarAnimation preferredStatusBarUpdateAnimation() const { return UIStatusBarAnimation::Fade; }
   virtual bool prefersHomeIndicatorAutoHidden() const { return false; }
   virtual UIInterfaceOrientationMask supportedInterfaceOrientations() const;
-  virtual UIViewController* childViewControllerForStatusBarStyle() const { return nullptr; }
-  virtual UIViewController* childViewControllerForStatusBarHidden() const { return nullptr; }
-  virtual UIViewController* childViewControllerForHomeIndicatorAutoHidden() const { return nullptr; }
+  // By default these forward to the last child when it decides window traits (the
+  // containers of the screens subsystem do), and answer null otherwise.
+  virtual UIViewController* childViewControllerForStatusBarStyle() const { return traitDecidingChild(); }
+  virtual UIViewController* childViewControllerForStatusBarHidden() const { return traitDecidingChild(); }
+  virtual UIViewController* childViewControllerForHomeIndicatorAutoHidden() const { return traitDecidingChild(); }
+  // True for containers whose parent should forward window-trait queries to them.
+  virtual bool decidesWindowTraits() const { return false; }
+  UIViewController* traitDecidingChild() const;
   void setNeedsStatusBarAppearanceUpdate();
   void setNeedsUpdateOfHomeIndicatorAutoHidden();
   void setNeedsUpdateOfSupportedInterfaceOrientations();

@@ -1,0 +1,22 @@
+#include "screens/page_content_view.h"
+
+#include "platform/script/class_registry.h"
+
+namespace zol {
+
+ZOL_REGISTER_VIEW_CLASS(PageContentView, false);
+ZOL_REGISTER_VIEW_CLASS(PageFooterView, true);
+
+namespace {
+class PageContentNativeView : public UIView {
+ public:
+  std::string className() const override { return "PageContentView"; }
+};
+}  // namespace
+
+PageContentView::PageContentView(ComponentContext& context, int tag)
+    : ComponentView(context, tag), view_(std::make_shared<PageContentNativeView>()) {
+  view_->setTag(tag);
+}
+
+}  // namespace zol

@@ -1,0 +1,285 @@
+#include "screens/page_controller.h"
+
+#include <algorithm>
+
+#include "platform/uikit/ui_navigation_controller.h"
+#include "platform/uikit/ui_window.h"
+#include "screens/page_stack_view.h"
+#include "screens/page_view.h"
+
+namespace zol {
+
+namespace {
+// A still image of a view that leaves, so a following pop animation shows its content.
+class SnapshotView : public UIView {
+ public:
+  using UIView::UIView;
+  std::string className() const override { return "UISnapshotView"; }
+};
+}  // namespace
+
+PageController::PageController(PageView& screen, std::shared_ptr<UIView> view) : screen_(&screen) {
+  setView(std::move(view));
+  probe_ = std::make_shared<UIView>(Rect::make(0, 0, 1, 1));
+  probe_->setUserInteractionEnabled(false);
+}
+
+PageController::~PageController() { stopProgressSampling(); }
+
+Value PageController::describeDetails() const {
+  Value details = Value::object();
+  if (screen_) {
+    details["screenTag"] = screen_->tag();
+    details["screenId"] = screen_->properties().screenId;
+  } else {
+    details["screenTag"] = nullptr;
+  }
+  return details;
+}
+
+void PageController::replaceViewWithSnapshot() {
+  if (!isViewLoaded()) return;
+  auto original = viewPointer();
+  UIView* superview = original->superview();
+  if (!original->window() || !superview) return;
+  auto snapshot = std::make_shared<SnapshotView>(original->frame());
+  snapshot->setTag(original->tag());
+  auto& siblings = superview->subviews();
+  std::size_t index = static_cast<std::size_t>(
+      std::find(siblings.begin(), siblings.end(), original) - siblings.begin());
+  // The snapshot takes over before the screen's view leaves, so no appearance
+  // callbacks run for the swap.
+  setView(snapshot);
+  superview->insertSubview(snapshot, index);
+  original->removeFromSuperview();
+}
+
+void PageController::computeDismissCount() {
+  auto* coordinator = transitionCoordinator();
+  UINavigationController* navigation = navigationController();
+  if ((coordinator && coordinator->isInteractive()) || !navigation || !screen_) {
+    dismissCount_ = 1;
+    return;
+  }
+  PageStackView* stack = screen_->stack();
+  auto* top = dynamic_cast<PageController*>(navigation->topViewController());
+  if (!stack || !top || !top->screen_) {
+    dismissCount_ = 1;
+    return;
+  }
+  int difference = stack->declaredIndex(screen_) - stack->declaredIndex(top->screen_);
+  dismissCount_ = difference < 2 ? 1 : difference;
+}
+
+void PageController::viewWillAppear(bool /*animated*/) {
+  if (swiping_) {
+    shouldNotify_ = false;
+  } else {
+    if (screen_) screen_->sendEvent("willAppear");
+    if (auto* coordinator = transitionCoordinator(); coordinator && coordinator->isInteractive()) swiping_ = true;
+  }
+  goingForward_ = isBeingPresented() || isMovingToParentViewController();
+  updateWindowTraits();
+  if (shouldNotify_) {
+    closing_ = false;
+    if (screen_) screen_->sendTransitionProgress(0, false, goingForward_);
+    startProgressSampling();
+  }
+}
+
+void PageController::viewWillDisappear(bool /*animated*/) {
+  computeDismissCount();
+  if (swiping_) {
+    shouldNotify_ = false;
+  } else {
+    if (screen_ && screen_->properties().hideKeyboardOnSwipe) view().endEditing();
+    if (screen_) screen_->sendEvent("willDisappear");
+    if (auto* coordinator = transitionCoordinator(); coordinator && coordinator->isInteractive()) swiping_ = true;
+  }
+  goingForward_ = !(isBeingDismissed() || isMovingFromParentViewController());
+  if (shouldNotify_) {
+    closing_ = true;
+    if (screen_) screen_->sendTransitionProgress(0, true, goingForward_);
+    startProgressSampling();
+  }
+}
+
+void PageController::viewDidAppear(bool /*animated*/) {
+  if (swiping_ && !shouldNotify_) {
+    // The swipe that was hiding this screen was let go.
+    if (screen_) screen_->sendEvent("gestureCancel");
+    swiping_ = false;
+    shouldNotify_ = true;
+    return;
+  }
+  if (screen_) {
+    screen_->sendEvent("appear");
+    screen_->sendTransitionProgress(1, false, goingForward_);
+  }
+  swiping_ = false;
+  shouldNotify_ = true;
+}
+
+void PageController::viewDidDisappear(bool /*animated*/) {
+  auto self = shared_from_this();
+  if (!parentViewController() && !presentingViewController() && screen_) {
+    if (screen_->properties().preventNativeDismiss) {
+      if (auto* stack = screen_->stack()) stack->reconcile();
+      if (screen_) screen_->sendDismissCount("nativeDismissCancelled", dismissCount_);
+    } else {
+      screen_->sendDismissCount("dismissed", dismissCount_);
+    }
+  }
+  if (!(swiping_ && !shouldNotify_) && screen_) {
+    screen_->sendEvent("disappear");
+    screen_->sendTransitionProgress(1, true, goingForward_);
+  }
+  swiping_ = false;
+  shouldNotify_ = true;
+}
+
+void PageController::viewDidLayoutSubviews() {
+  if (!screen_) return;
+  if (!parentViewController() && presentingViewController()) screen_->sendHeaderHeight(headerHeight());
+}
+
+void PageController::willMoveToParentViewController(UIViewController* parent) {
+  if (parent) {
+    leavingByDeclaration_ = false;
+    removedFromParent_ = false;
+    return;
+  }
+  if (isViewLoaded()) {
+    if (UIView* responder = view().findFirstResponder()) rememberedResponder_ = responder->weak_from_this();
+  }
+}
+
+void PageController::didMoveToParentViewController(UIViewController* parent) {
+  if (!parent) {
+    removedFromParent_ = !leavingByDeclaration_;
+    leavingByDeclaration_ = false;
+  }
+}
+
+void PageController::traitCollectionDidChange() {
+  if (auto* modal = dynamic_cast<ModalPageView*>(screen_)) modal->userInterfaceStyleDidChange(userInterfaceStyle());
+}
+
+void PageController::finishTransitioning() {
+  if (auto responder = rememberedResponder_.lock()) responder->becomeFirstResponder();
+  rememberedResponder_.reset();
+  updateWindowTraits();
+}
+
+void PageController::updateWindowTraits() {
+  if (!screen_) return;
+  UIView* root = isViewLoaded() ? &view() : nullptr;
+  UIWindow* window = root ? root->window() : nullptr;
+  if (!window) {
+    for (UIViewController* c = this; c && !window; c = c->presentingViewController() ? c->presentingViewController()
+                                                                                       : c->parentViewController()) {
+      if (c->isViewLoaded()) window = c->view().window();
+    }
+  }
+  if (window) zol::updateWindowTraits(screen_->environment(), *window);
+}
+
+double PageController::headerHeight() const {
+  const UINavigationController* navigation = navigationController();
+  if (!navigation && !parentViewController() && presentingViewController()) {
+    const auto& children = childViewControllers();
+    if (children.size() == 1) navigation = dynamic_cast<const UINavigationController*>(children.front().get());
+  }
+  if (!navigation || navigation->isNavigationBarHidden()) return 0;
+  auto& bar = const_cast<UINavigationController*>(navigation)->navigationBar();
+  return bar.frame().size.height + bar.frame().origin.y;
+}
+
+void PageController::startProgressSampling() {
+  auto* coordinator = transitionCoordinator();
+  if (!coordinator || !coordinator->isAnimated()) return;
+  stopProgressSampling();
+  UIView::performWithoutAnimation([&] { probe_->setAlpha(0); });
+  lastProgress_ = 0;
+  auto probe = probe_;
+  std::weak_ptr<UIViewController> weak = weak_from_this();
+  coordinator->animateAlongsideTransition(
+      [probe](UIViewControllerTransitionContext& context) {
+        context.containerView().addSubview(probe);
+        probe->setAlpha(1);
+      },
+      [weak](UIViewControllerTransitionContext&) {
+        if (auto self = std::static_pointer_cast<PageController>(weak.lock())) self->stopProgressSampling();
+      });
+  displayLink_ = CADisplayLink::create([weak](CADisplayLink&) {
+    if (auto self = std::static_pointer_cast<PageController>(weak.lock())) self->sampleProgress();
+  });
+  displayLink_->addToMainRunLoop();
+}
+
+void PageController::stopProgressSampling() {
+  if (displayLink_) {
+    displayLink_->setPaused(true);
+    displayLink_->invalidate();
+    displayLink_.reset();
+  }
+  if (probe_) probe_->removeFromSuperview();
+}
+
+void PageController::sampleProgress() {
+  double value = probe_->presentation().alpha;
+  if (value == lastProgress_) return;
+  lastProgress_ = std::clamp(value, 0.0, 1.0);
+  if (screen_) screen_->sendTransitionProgress(lastProgress_, closing_, goingForward_);
+}
+
+UIStatusBarStyle PageController::preferredStatusBarStyle() const {
+  const PageController* owner = traitOwner(*this, ScreenTrait::StatusBarStyle);
+  const PageController* source = owner ? owner : this;
+  std::string_view style = source->screen_ ? std::string_view(source->screen_->properties().statusBarStyle) : "auto";
+  return statusBarStyleFor(style, source->userInterfaceStyle());
+}
+
+bool PageController::prefersStatusBarHidden() const {
+  const PageController* owner = traitOwner(*this, ScreenTrait::StatusBarHidden);
+  const PageController* source = owner ? owner : this;
+  return source->screen_ && source->screen_->properties().statusBarHidden;
+}
+
+UIStatusBarAnimation PageController::preferredStatusBarUpdateAnimation() const {
+  const PageController* owner = traitOwner(*this, ScreenTrait::StatusBarAnimation);
+  if (!owner || !owner->screen_) return UIStatusBarAnimation::Fade;
+  return statusBarAnimationFor(owner->screen_->properties().statusBarAnimation);
+}
+
+bool PageController::prefersHomeIndicatorAutoHidden() const {
+  const PageController* owner = traitOwner(*this, ScreenTrait::HomeIndicator);
+  const PageController* source = owner ? owner : this;
+  return source->screen_ && source->screen_->properties().homeIndicatorHidden;
+}
+
+UIInterfaceOrientationMask PageController::supportedInterfaceOrientations() const {
+  const PageController* owner = traitOwner(*this, ScreenTrait::Orientation);
+  if (!owner || !owner->screen_) {
+    bool pad = screen_ && screen_->environment().device.idiom == "pad";
+    return pad ? kUIInterfaceOrientationMaskAll : kUIInterfaceOrientationMaskAllButUpsideDown;
+  }
+  return orientationMaskFor(owner->screen_->properties().screenOrientation);
+}
+
+UIViewController* PageController::childViewControllerForStatusBarStyle() const {
+  PageController* owner = traitOwner(*this, ScreenTrait::StatusBarStyle);
+  return owner == this ? nullptr : owner;
+}
+
+UIViewController* PageController::childViewControllerForStatusBarHidden() const {
+  PageController* owner = traitOwner(*this, ScreenTrait::StatusBarHidden);
+  return owner == this ? nullptr : owner;
+}
+
+UIViewController* PageController::childViewControllerForHomeIndicatorAutoHidden() const {
+  PageController* owner = traitOwner(*this, ScreenTrait::HomeIndicator);
+  return owner == this ? nullptr : owner;
+}
+
+}  // namespace zol

@@ -1,0 +1,105 @@
+#pragma once
+// PageView: one screen of a stack or container. Owns its PageController, whose view is
+// the screen's view. Main thread only; created and destroyed by the script runtime's
+// view layer, never recycled.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/script/component_view.h"
+#include "platform/uikit/ui_presentation_controller.h"
+#include "screens/screen_properties.h"
+#include "screens/window_traits.h"
+
+namespace zol {
+
+class PageController;
+class PageStackView;
+class PageContainerView;
+class PageContentView;
+
+class PageView : public ComponentView, public UIAdaptivePresentationControllerDelegate {
+ public:
+  PageView(ComponentContext& context, int tag) : PageView(context, tag, "PageView") {}
+  ~PageView() override;
+
+  UIView& view() override { return *view_; }
+  const ScreenProperties& properties() const { return properties_; }
+  // -1 until the script application gives one; then 0, 1 or 2.
+  int activityState() const { return activityState_; }
+  bool isModal() const { return zol::isModal(properties_.stackPresentation); }
+  // Null once the screen was invalidated.
+  PageController* controller() const { return controller_.get(); }
+  std::shared_ptr<PageController> controllerPointer() const { return controller_; }
+
+  // The stack or container that mounted this screen (null when unmounted).
+  void setParentComponent(ComponentView* parent) { parent_ = parent; }
+  ComponentView* parentComponent() const { return parent_; }
+  PageStackView* stack() const;
+  PageContentView* contentWrapper() const { return content_; }
+
+  // True once the script application changed the property deciding `trait`.
+  bool hasTraitSet(ScreenTrait trait) const;
+
+  // Events, in the names the script application hears them ("appear" -> onAppear).
+  void sendEvent(std::string_view name, Value payload = Value::object());
+  void sendTransitionProgress(double progress, bool closing, bool goingForward);
+  void sendHeaderHeight(double height);
+  void sendDismissCount(std::string_view name, int dismissCount);
+
+  void mountChild(ComponentView& child, std::size_t index) override;
+  void unmountChild(ComponentView& child, std::size_t index) override;
+  // Releases the controller on the next main-queue turn.
+  void invalidate() override;
+
+  Environment& environment() const { return context().environment(); }
+
+  // UIAdaptivePresentationControllerDelegate
+  bool presentationControllerShouldDismiss(UIPresentationController&) override;
+  void presentationControllerDidAttemptToDismiss(UIPresentationController&) override;
+  void presentationControllerDidDismiss(UIPresentationController&) override;
+
+ protected:
+  PageView(ComponentContext& context, int tag, std::string className);
+  void applyProperty(std::string_view name, const Value& value) override;
+  void propsDidUpdate(const std::vector<std::string>& changed) override;
+
+ private:
+  void setActivityState(const Value& value);
+  void applyStatusBarProperty();
+  void rejectValue(std::string_view property, const Value& value);
+  void markTrait(ScreenTrait trait, bool changed);
+  void configurePresentation();
+  UIWindow* window() const;
+
+  std::shared_ptr<UIView> view_;
+  std::shared_ptr<PageController> controller_;
+  ScreenProperties properties_;
+  int activityState_ = -1;
+  bool activityChanged_ = false;
+  ComponentView* parent_ = nullptr;
+  PageContentView* content_ = nullptr;
+  bool statusBarStyleSet_ = false;
+  bool statusBarAnimationSet_ = false;
+  bool statusBarHiddenSet_ = false;
+  bool orientationSet_ = false;
+  bool homeIndicatorSet_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// ModalPageView: a PageView that also tells the script application's appearance
+// listeners about light/dark changes while shown as a full-screen modal.
+class ModalPageView : public PageView {
+ public:
+  ModalPageView(ComponentContext& context, int tag);
+  // Called by its controller when the trait collection changed.
+  void userInterfaceStyleDidChange(UIUserInterfaceStyle style);
+};
+
+// The notification ModalPageView posts, with {"userInterfaceStyle": "light"|"dark"}.
+inline constexpr const char* kUserInterfaceStyleDidChangeNotification = "ZOLUserInterfaceStyleDidChangeNotification";
+// Posted for "transitionProgress" and "headerHeightChange" with {"event": {...}}.
+inline constexpr const char* kEventDispatcherObserverNotification = "ZOLNotifyEventDispatcherObserversOfEvent";
+
+}  // namespace zol

@@ -38,6 +38,11 @@ class ComponentView {
   ComponentView& operator=(const ComponentView&) = delete;
 
   int tag() const { return tag_; }
+  // The view layer gives a recycled component the tag of its next use.
+  void reuseWithTag(int tag) {
+    tag_ = tag;
+    view().setTag(tag);
+  }
   // The native view the parent mounts. Its tag() equals this component's tag.
   virtual UIView& view() = 0;
   std::shared_ptr<UIView> viewPointer() { return view().shared_from_this(); }

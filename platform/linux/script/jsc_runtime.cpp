@@ -1,0 +1,489 @@
+#include "platform/linux/script/jsc_runtime.h"
+
+#include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/linux/script/js_prelude.h"
+#include "platform/linux/script/js_string.h"
+#include "platform/linux/script/js_value_converter.h"
+#include "platform/linux/script/native_module_bridge.h"
+#include "platform/linux/script/view_layer.h"
+#include "platform/log.h"
+
+namespace zol::jsc {
+
+namespace {
+constexpr std::string_view kLog = "ScriptRuntime";
+
+Duration milliseconds(double value) {
+  if (!(value > 0)) return Duration::zero();
+  return std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(value));
+}
+
+int intArgument(JSContextRef context, std::size_t count, const JSValueRef arguments[], std::size_t index) {
+  if (index >= count) return 0;
+  double number = JSValueToNumber(context, arguments[index], nullptr);
+  return number == number ? static_cast<int>(number) : 0;
+}
+
+Value valueArgument(JSContextRef context, std::size_t count, const JSValueRef arguments[], std::size_t index) {
+  if (index >= count) return nullptr;
+  return toValue(context, arguments[index]).value_or(nullptr);
+}
+
+std::string stringArgument(JSContextRef context, std::size_t count, const JSValueRef arguments[], std::size_t index) {
+  return index < count ? valueToUtf8(context, arguments[index]) : std::string();
+}
+
+// One console call is one line, whatever the text holds.
+std::string oneLine(std::string text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  for (char character : text) {
+    if (character == '\n') {
+      line += "\\n";
+    } else if (character != '\r') {
+      line += character;
+    }
+  }
+  line += '\n';
+  return line;
+}
+
+Rect frameFrom(const Value& frame) {
+  auto number = [&](const char* key) {
+    auto found = frame.find(key);
+    return found != frame.end() && found->is_number() ? found->get<double>() : 0.0;
+  };
+  if (!frame.is_object()) return {};
+  return Rect::make(number("x"), number("y"), number("width"), number("height"));
+}
+}  // namespace
+
+JscRuntime::JscRuntime(Environment& environment, ScriptRuntimeOptions options,
+                       std::shared_ptr<CapabilityProviding> provider)
+    : environment_(environment),
+      options_(std::move(options)),
+      provider_(std::move(provider)),
+      jsQueue_(environment.dispatch.createSerialQueue("js")),
+      mainQueue_(environment.dispatch.mainQueue()),
+      jsBatcher_(TaskBatcher::create(jsQueue_)),
+      modules_(std::make_unique<NativeModuleBridge>(*this)),
+      viewLayer_(std::make_unique<ViewLayer>(*this)) {}
+
+JscRuntime::~JscRuntime() {
+  viewLayer_.reset();
+  releaseJs();
+}
+
+std::shared_ptr<UIViewController> JscRuntime::makeRootViewController() { return viewLayer_->makeRootViewController(); }
+
+void JscRuntime::postJs(Task task) {
+  jsBatcher_->add([weak = weak_from_this(), task = std::move(task)] {
+    if (auto self = weak.lock()) self->runJsTask(task);
+  });
+}
+
+void JscRuntime::runJsTask(const Task& task) {
+  if (stopped_ || !context_) return;
+  task();
+  flushTransaction();
+}
+
+void JscRuntime::start(std::optional<std::filesystem::path> source, std::string moduleName,
+                       std::optional<Value> launchOptions) {
+  jsBatcher_->add([weak = weak_from_this(), source = std::move(source), moduleName = std::move(moduleName),
+                   launchOptions = std::move(launchOptions)] {
+    auto self = weak.lock();
+    if (!self || self->stopped_) return;
+    self->boot();
+    self->runJsTask([&] {
+      self->loadBundle(source);
+      self->runApplication(moduleName, launchOptions);
+    });
+  });
+}
+
+void JscRuntime::boot() {
+  assert(jsQueue_->runsTasksOnCurrentThread());
+  context_ = JSGlobalContextCreate(nullptr);
+  JsString name("ZOLMobile");
+  JSGlobalContextSetName(context_, name);
+  JSObjectRef native = JSObjectMake(context_, nullptr, nullptr);
+  installNativeEntryPoints(native);
+  JsString prelude(kPreludeSource);
+  JsString preludeName("zol-prelude.js");
+  JSValueRef exception = nullptr;
+  JSValueRef install = JSEvaluateScript(context_, prelude, nullptr, preludeName, 1, &exception);
+  JSValueRef bridge = nullptr;
+  if (install && JSValueIsObject(context_, install)) {
+    JSValueRef argument = native;
+    bridge = JSObjectCallAsFunction(context_, JSValueToObject(context_, install, nullptr), nullptr, 1, &argument, &exception);
+  }
+  if (exception || !bridge || !JSValueIsObject(context_, bridge)) {
+    reportException(exception, "Installing the script globals failed");
+    return;
+  }
+  bridge_ = JSValueToObject(context_, bridge, nullptr);
+  JSValueProtect(context_, bridge_);
+}
+
+void JscRuntime::installNativeEntryPoints(JSObjectRef native) {
+  JSContextRef context = context_;
+  auto add = [&](std::string_view name, NativeCallback callback) {
+    setProperty(context, native, name, makeFunction(std::move(callback)));
+  };
+  add("print", [](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    int level = intArgument(ctx, count, args, 0);
+    std::string line = oneLine(stringArgument(ctx, count, args, 1));
+    std::FILE* stream = level == 0 ? stdout : stderr;
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+    return nullptr;
+  });
+  add("reportError", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    reportException(count > 0 ? args[0] : JSValueMakeUndefined(ctx), "Uncaught exception");
+    return nullptr;
+  });
+  add("setTimer", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) {
+    return setTimer(ctx, count, args);
+  });
+  add("clearTimer", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    auto id = static_cast<std::uint64_t>(intArgument(ctx, count, args, 0));
+    auto found = timers_.find(id);
+    if (found != timers_.end()) {
+      jsQueue_->cancelDelayed(found->second.clockId);
+      JSValueUnprotect(ctx, found->second.function);
+      timers_.erase(found);
+    }
+    return nullptr;
+  });
+  add("requireModule", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) {
+    return modules_->require(stringArgument(ctx, count, args, 0));
+  });
+  setProperty(context, native, "firstViewTag", JSValueMakeNumber(context, kRootTag + 1));
+  add("createView", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    addMountingOperation(mounting::CreateView{intArgument(ctx, count, args, 0), stringArgument(ctx, count, args, 1),
+                                              valueArgument(ctx, count, args, 2)});
+    return nullptr;
+  });
+  add("updateView", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    addMountingOperation(mounting::UpdateView{intArgument(ctx, count, args, 0), valueArgument(ctx, count, args, 1)});
+    return nullptr;
+  });
+  add("setChildren", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    std::vector<int> children;
+    Value list = valueArgument(ctx, count, args, 1);
+    if (list.is_array())
+      for (const auto& child : list)
+        if (child.is_number()) children.push_back(child.get<int>());
+    addMountingOperation(mounting::SetChildren{intArgument(ctx, count, args, 0), std::move(children)});
+    return nullptr;
+  });
+  add("deleteView", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    addMountingOperation(mounting::DeleteView{intArgument(ctx, count, args, 0)});
+    return nullptr;
+  });
+  add("dispatchCommand", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    Value list = valueArgument(ctx, count, args, 2);
+    ValueList arguments = list.is_array() ? list.get<ValueList>() : ValueList{};
+    addMountingOperation(
+        mounting::DispatchCommand{intArgument(ctx, count, args, 0), stringArgument(ctx, count, args, 1), std::move(arguments)});
+    return nullptr;
+  });
+  add("setFrame", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    addMountingOperation(mounting::SetFrame{intArgument(ctx, count, args, 0), frameFrom(valueArgument(ctx, count, args, 1))});
+    return nullptr;
+  });
+  add("getLayout", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) {
+    JSValueRef promise = nullptr;
+    PendingResult result = makePromise(&promise, "UIManager.getLayout");
+    addMountingOperation(mounting::GetLayout{intArgument(ctx, count, args, 0), std::move(result)});
+    return promise;
+  });
+  if (options_.deviceControl) {
+    add("deviceControlSend", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) {
+      JSValueRef promise = nullptr;
+      auto pending = std::make_shared<PendingResult>(makePromise(&promise, "DeviceControl.send"));
+      mainQueue_->post([control = options_.deviceControl, command = valueArgument(ctx, count, args, 0), pending] {
+        control(command, [pending](Value answer) { pending->resolve(std::move(answer)); });
+      });
+      return promise;
+    });
+    add("deviceControlExit", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+      int status = intArgument(ctx, count, args, 0);
+      if (options_.exit) mainQueue_->post([exit = options_.exit, status] { exit(status); });
+      return nullptr;
+    });
+  }
+}
+
+void JscRuntime::loadBundle(const std::optional<std::filesystem::path>& source) {
+  if (!source) {
+    log::error(kLog, "No script bundle: the application bundle holds no main.jsbundle");
+    return;
+  }
+  std::ifstream file(*source, std::ios::binary);
+  std::ostringstream text;
+  if (file) text << file.rdbuf();
+  if (!file || file.bad()) {
+    log::error(kLog, "Cannot read the script bundle at " + source->string());
+    return;
+  }
+  JsString script(text.str());
+  JsString url(source->string());
+  JSValueRef exception = nullptr;
+  JSEvaluateScript(context_, script, nullptr, url, 1, &exception);
+  if (exception) reportException(exception, "The script bundle threw");
+}
+
+void JscRuntime::runApplication(const std::string& moduleName, const std::optional<Value>& launchOptions) {
+  if (!bridge_) return;
+  JSValueRef component = getProperty(context_, bridge_, "component");
+  JSValueRef nameValue = makeString(context_, moduleName);
+  JSValueRef factory = JSObjectCallAsFunction(context_, JSValueToObject(context_, component, nullptr), bridge_, 1, &nameValue, nullptr);
+  if (!factory || !isFunction(context_, factory)) {
+    log::error(kLog, "No component is registered under \"" + moduleName + "\" (AppRegistry.registerComponent)");
+    return;
+  }
+  JSObjectRef parameters = JSObjectMake(context_, nullptr, nullptr);
+  setProperty(context_, parameters, "rootTag", JSValueMakeNumber(context_, kRootTag));
+  setProperty(context_, parameters, "launchOptions",
+              launchOptions ? toJs(context_, *launchOptions) : JSValueMakeNull(context_));
+  if (options_.willCallApplicationFactory) options_.willCallApplicationFactory();
+  JSValueRef argument = parameters;
+  callFunction(JSValueToObject(context_, factory, nullptr), 1, &argument, "The application factory threw");
+}
+
+void JscRuntime::callFunction(JSObjectRef function, std::size_t count, const JSValueRef arguments[], std::string_view what) {
+  JSValueRef exception = nullptr;
+  JSObjectCallAsFunction(context_, function, nullptr, count, arguments, &exception);
+  if (exception) reportException(exception, what);
+}
+
+void JscRuntime::reportException(JSValueRef exception, std::string_view what) {
+  std::string message(what);
+  if (exception && context_) {
+    message += ": " + valueToUtf8(context_, exception);
+    if (JSValueIsObject(context_, exception)) {
+      JSValueRef stack = getProperty(context_, JSValueToObject(context_, exception, nullptr), "stack");
+      if (stack && JSValueIsString(context_, stack)) message += "\n" + valueToUtf8(context_, stack);
+    }
+  }
+  log::error(kLog, message);
+}
+
+void JscRuntime::flushTransaction() {
+  if (transaction_.empty()) return;
+  auto transaction = std::make_shared<MountingTransaction>(std::move(transaction_));
+  transaction_.clear();
+  mainQueue_->post([weak = weak_from_this(), transaction] {
+    auto self = weak.lock();
+    if (!self || self->stopped_) return;
+    self->viewLayer_->mounting().apply(std::move(*transaction));
+  });
+}
+
+PendingResult JscRuntime::makePromise(JSValueRef* promise, std::string description) {
+  JSObjectRef resolve = nullptr;
+  JSObjectRef reject = nullptr;
+  *promise = JSObjectMakeDeferredPromise(context_, &resolve, &reject, nullptr);
+  JSValueProtect(context_, resolve);
+  JSValueProtect(context_, reject);
+  std::uint64_t slot = nextSlot_++;
+  promises_.emplace(slot, PromiseSlot{resolve, reject});
+  std::weak_ptr<JscRuntime> weak = weak_from_this();
+  return PendingResult(
+      [weak, slot](Value value) {
+        if (auto self = weak.lock())
+          self->postJs([self = self.get(), slot, value = std::move(value)] {
+            self->settle(slot, true, toJs(self->context_, value));
+          });
+      },
+      [weak, slot](std::string code, std::string message, Value userInfo) {
+        if (auto self = weak.lock())
+          self->postJs([self = self.get(), slot, code = std::move(code), message = std::move(message),
+                        userInfo = std::move(userInfo)] {
+            JSContextRef context = self->context_;
+            JSObjectRef error = makeError(context, message);
+            setProperty(context, error, "code", makeString(context, code));
+            setProperty(context, error, "userInfo",
+                        userInfo.is_object() ? toJs(context, userInfo) : JSValueMakeNull(context));
+            self->settle(slot, false, error);
+          });
+      },
+      std::move(description));
+}
+
+void JscRuntime::settle(std::uint64_t slot, bool fulfilled, JSValueRef value) {
+  auto found = promises_.find(slot);
+  if (found == promises_.end()) return;
+  PromiseSlot functions = found->second;
+  promises_.erase(found);
+  callFunction(fulfilled ? functions.resolve : functions.reject, 1, &value, "Settling a promise failed");
+  JSValueUnprotect(context_, functions.resolve);
+  JSValueUnprotect(context_, functions.reject);
+}
+
+CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string description) {
+  JSValueProtect(context_, function);
+  std::uint64_t slot = nextSlot_++;
+  callbacks_.emplace(slot, function);
+  std::weak_ptr<JscRuntime> weak = weak_from_this();
+  return CompletionCallback(
+      [weak, slot, description](ValueList arguments) {
+        if (auto self = weak.lock())
+          self->postJs([self = self.get(), slot, description, arguments = std::move(arguments)] {
+            auto found = self->callbacks_.find(slot);
+            if (found == self->callbacks_.end()) return;
+            JSObjectRef target = found->second;
+            self->callbacks_.erase(found);
+            JSContextRef context = self->context_;
+            JSObjectRef list = JSObjectMakeArray(context, 0, nullptr, nullptr);  // keeps the converted arguments reachable
+            unsigned index = 0;
+            for (const auto& argument : arguments) JSObjectSetPropertyAtIndex(context, list, index++, toJs(context, argument), nullptr);
+            std::vector<JSValueRef> values;
+            values.reserve(arguments.size());
+            for (unsigned i = 0; i < index; ++i) values.push_back(JSObjectGetPropertyAtIndex(context, list, i, nullptr));
+            self->callFunction(target, values.size(), values.data(), description + " callback threw");
+            JSValueUnprotect(context, target);
+          });
+      },
+      std::move(description));
+}
+
+JSValueRef JscRuntime::setTimer(JSContextRef context, std::size_t count, const JSValueRef arguments[]) {
+  if (count < 1 || !isFunction(context, arguments[0])) return JSValueMakeUndefined(context);
+  JSObjectRef function = JSValueToObject(context, arguments[0], nullptr);
+  Duration delay = milliseconds(count > 1 ? JSValueToNumber(context, arguments[1], nullptr) : 0);
+  bool repeats = count > 2 && JSValueToBoolean(context, arguments[2]);
+  // An interval of zero would never let the clock move on.
+  if (repeats) delay = std::max<Duration>(delay, std::chrono::milliseconds(1));
+  JSValueProtect(context, function);
+  std::uint64_t id = nextTimer_++;
+  Clock::TimerId clockId = jsQueue_->postDelayed(
+      [weak = weak_from_this(), id] {
+        if (auto self = weak.lock()) self->runJsTask([&] { self->fireTimer(id); });
+      },
+      delay);
+  timers_.emplace(id, Timer{function, clockId, delay, repeats});
+  return JSValueMakeNumber(context, static_cast<double>(id));
+}
+
+void JscRuntime::fireTimer(std::uint64_t id) {
+  auto found = timers_.find(id);
+  if (found == timers_.end()) return;
+  JSObjectRef function = found->second.function;
+  if (found->second.repeats) {
+    found->second.clockId = jsQueue_->postDelayed(
+        [weak = weak_from_this(), id] {
+          if (auto self = weak.lock()) self->runJsTask([&] { self->fireTimer(id); });
+        },
+        found->second.interval);
+    callFunction(function, 0, nullptr, "A timer callback threw");
+    return;
+  }
+  timers_.erase(found);
+  callFunction(function, 0, nullptr, "A timer callback threw");
+  JSValueUnprotect(context_, function);
+}
+
+void JscRuntime::evaluate(std::string source, std::function<void(Expected<Value>)> done) {
+  jsBatcher_->add([weak = weak_from_this(), source = std::move(source), done = std::move(done)] {
+    auto self = weak.lock();
+    if (!self || self->stopped_ || !self->context_) {
+      done(unexpected(Error::make("script", 1, "the script runtime is not running")));
+      return;
+    }
+    self->runJsTask([&] {
+      JSContextRef context = self->context_;
+      JsString script(source);
+      JSValueRef exception = nullptr;
+      JSValueRef result = JSEvaluateScript(context, script, nullptr, nullptr, 1, &exception);
+      if (exception) {
+        done(unexpected(Error::make("script", 1, valueToUtf8(context, exception))));
+        return;
+      }
+      std::string error;
+      std::optional<Value> value = toValue(context, result, &error);
+      if (!value) {
+        done(unexpected(Error::make("script", 2, error)));
+        return;
+      }
+      done(std::move(*value));
+    });
+  });
+}
+
+void JscRuntime::emitDeviceEvent(std::string name, Value body) {
+  postJs([this, name = std::move(name), body = std::move(body)] {
+    if (!bridge_) return;
+    JSValueRef emit = getProperty(context_, bridge_, "emit");
+    JSValueRef arguments[] = {makeString(context_, name), toJs(context_, body)};
+    callFunction(JSValueToObject(context_, emit, nullptr), 2, arguments, "A DeviceEventEmitter listener threw");
+  });
+}
+
+void JscRuntime::dispatchViewEvent(int tag, std::string handlerName, Value payload) {
+  postJs([this, tag, handlerName = std::move(handlerName), payload = std::move(payload)] {
+    if (!bridge_) return;
+    JSValueRef dispatch = getProperty(context_, bridge_, "dispatchEvent");
+    JSValueRef arguments[] = {JSValueMakeNumber(context_, tag), makeString(context_, handlerName), toJs(context_, payload)};
+    callFunction(JSValueToObject(context_, dispatch, nullptr), 3, arguments, "The " + handlerName + " handler threw");
+  });
+}
+
+void JscRuntime::installHostObject(std::string objectName, std::vector<std::pair<std::string, HostFunction>> functions) {
+  auto install = [this, objectName, functions = std::move(functions)] {
+    JSObjectRef object = JSObjectMake(context_, nullptr, nullptr);
+    for (const auto& [name, function] : functions) {
+      std::string description = objectName + "." + name;
+      JSObjectRef native = makeFunction(
+          [function, description](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef* exception) -> JSValueRef {
+            ValueList arguments;
+            arguments.reserve(count);
+            for (std::size_t index = 0; index < count; ++index) {
+              std::string error;
+              auto value = toValue(ctx, args[index], &error);
+              if (!value) {
+                *exception = makeTypeError(ctx, description + ": argument " + std::to_string(index + 1) + ": " + error);
+                return nullptr;
+              }
+              arguments.push_back(std::move(*value));
+            }
+            return toJs(ctx, function(arguments));
+          });
+      setProperty(context_, object, name, native);
+    }
+    setProperty(context_, JSContextGetGlobalObject(context_), objectName, object);
+  };
+  if (context_ && jsQueue_->runsTasksOnCurrentThread()) {
+    install();
+  } else {
+    postJs(std::move(install));
+  }
+}
+
+void JscRuntime::shutdown() {
+  if (stopped_.exchange(true)) return;
+  modules_->invalidateAll();
+  viewLayer_->mounting().invalidateAll();
+  // The context goes on the JS thread, after whatever task is running there now.
+  jsQueue_->post([self = shared_from_this()] { self->releaseJs(); });
+}
+
+void JscRuntime::releaseJs() {
+  if (!context_) return;
+  for (auto& [id, timer] : timers_) jsQueue_->cancelDelayed(timer.clockId);
+  timers_.clear();
+  promises_.clear();
+  callbacks_.clear();
+  bridge_ = nullptr;
+  JSGlobalContextRelease(context_);
+  context_ = nullptr;
+}
+
+}  // namespace zol::jsc

@@ -1,0 +1,118 @@
+#pragma once
+// The script runtime on JavaScriptCore. One JS thread (the serial queue "js") owns
+// the context; everything that touches JS runs there. Other threads reach it through
+// postJs(), which batches and drops work once the runtime has shut down.
+// Created and shut down on the main thread.
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/linux/script/native_function.h"
+#include "platform/script/capability_provider.h"
+#include "platform/script/mounting_manager.h"
+#include "platform/script/task_batcher.h"
+#include "platform/script_runtime.h"
+
+namespace zol::jsc {
+
+class NativeModuleBridge;
+class ViewLayer;
+
+inline constexpr int kRootTag = 1;
+
+class JscRuntime final : public ScriptRuntime, public ModuleContext, public std::enable_shared_from_this<JscRuntime> {
+ public:
+  JscRuntime(Environment& environment, ScriptRuntimeOptions options, std::shared_ptr<CapabilityProviding> provider);
+  ~JscRuntime() override;
+
+  // Main thread: builds the root container for the window.
+  std::shared_ptr<UIViewController> makeRootViewController();
+  // Posts the start to the JS thread: prelude, bundle, then the factory of `moduleName`.
+  void start(std::optional<std::filesystem::path> source, std::string moduleName, std::optional<Value> launchOptions);
+
+  // ScriptRuntime
+  ModuleContext& moduleContext() override { return *this; }
+  void evaluate(std::string source, std::function<void(Expected<Value>)> done) override;
+  void shutdown() override;
+
+  // ModuleContext
+  Environment& environment() override { return environment_; }
+  void emitDeviceEvent(std::string name, Value body) override;
+  void installHostObject(std::string objectName, std::vector<std::pair<std::string, HostFunction>> functions) override;
+
+  // --- for the bridges, JS thread unless said otherwise ---
+  JSGlobalContextRef context() const { return context_; }
+  JSObjectRef makeFunction(NativeCallback callback) { return functions_.make(context_, std::move(callback)); }
+  // A new promise and the PendingResult that settles it (from any thread, delivered here).
+  PendingResult makePromise(JSValueRef* promise, std::string description);
+  // A completion callback that calls `function` here, exactly once.
+  CompletionCallback makeCallback(JSObjectRef function, std::string description);
+  // Any thread. Runs `task` as one JS task unless the runtime has shut down.
+  void postJs(Task task);
+  void reportException(JSValueRef exception, std::string_view context);
+  // Calls `function` as a JS task entry; an exception is reported, not propagated.
+  void callFunction(JSObjectRef function, std::size_t count, const JSValueRef arguments[], std::string_view what);
+  // Any thread: calls the handler prop `handlerName` of view `tag` with `payload`.
+  void dispatchViewEvent(int tag, std::string handlerName, Value payload);
+  void addMountingOperation(MountingOperation operation) { transaction_.push_back(std::move(operation)); }
+  const std::shared_ptr<CapabilityProviding>& capabilityProvider() const { return provider_; }
+  const std::shared_ptr<TaskRunner>& mainQueue() const { return mainQueue_; }
+  bool stopped() const { return stopped_.load(); }
+  // Main thread.
+  ViewLayer& viewLayer() { return *viewLayer_; }
+
+ private:
+  struct PromiseSlot {
+    JSObjectRef resolve;
+    JSObjectRef reject;
+  };
+
+  void runJsTask(const Task& task);
+  void boot();
+  void installNativeEntryPoints(JSObjectRef native);
+  void loadBundle(const std::optional<std::filesystem::path>& source);
+  void runApplication(const std::string& moduleName, const std::optional<Value>& launchOptions);
+  void flushTransaction();
+  void settle(std::uint64_t slot, bool fulfilled, JSValueRef value);
+  void releaseJs();
+
+  JSValueRef setTimer(JSContextRef context, std::size_t count, const JSValueRef arguments[]);
+  void fireTimer(std::uint64_t id);
+
+  Environment& environment_;
+  ScriptRuntimeOptions options_;
+  std::shared_ptr<CapabilityProviding> provider_;
+  std::shared_ptr<TaskRunner> jsQueue_;
+  std::shared_ptr<TaskRunner> mainQueue_;
+  std::shared_ptr<TaskBatcher> jsBatcher_;
+  std::atomic<bool> stopped_{false};
+
+  // JS thread state.
+  JSGlobalContextRef context_ = nullptr;
+  NativeFunctions functions_;
+  JSObjectRef bridge_ = nullptr;  // protected: {emit, dispatchEvent, component}
+  std::uint64_t nextSlot_ = 1;
+  std::unordered_map<std::uint64_t, PromiseSlot> promises_;
+  std::unordered_map<std::uint64_t, JSObjectRef> callbacks_;
+  struct Timer {
+    JSObjectRef function;
+    Clock::TimerId clockId;
+    Duration interval;
+    bool repeats;
+  };
+  std::uint64_t nextTimer_ = 1;
+  std::unordered_map<std::uint64_t, Timer> timers_;
+  MountingTransaction transaction_;
+  std::unique_ptr<NativeModuleBridge> modules_;
+
+  // Main thread state.
+  std::unique_ptr<ViewLayer> viewLayer_;
+};
+
+}  // namespace zol::jsc

@@ -1,0 +1,60 @@
+#pragma once
+// NativeModules.<Name>: finds a module by name (the capability provider's table,
+// then the class registry, then older-style view registrations), creates and
+// attaches it once, reads its constants once and binds one JS function per
+// operation. Calls are validated here and run on the module's queue.
+// JS thread only, apart from invalidateAll (main thread, at shutdown).
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/script/native_module.h"
+#include "platform/script/task_batcher.h"
+
+namespace zol::jsc {
+
+class JscRuntime;
+
+class NativeModuleBridge {
+ public:
+  explicit NativeModuleBridge(JscRuntime& runtime) : runtime_(runtime) {}
+  NativeModuleBridge(const NativeModuleBridge&) = delete;
+  NativeModuleBridge& operator=(const NativeModuleBridge&) = delete;
+
+  // The module object, or undefined (logged) for a name nobody offers.
+  JSValueRef require(const std::string& name);
+  // Each created module's invalidate() is posted to its queue; once.
+  void invalidateAll();
+
+ private:
+  struct Record {
+    std::string name;
+    std::shared_ptr<NativeModule> module;
+    std::shared_ptr<TaskRunner> queue;
+    std::shared_ptr<TaskBatcher> batcher;
+    bool onMainQueue = false;
+  };
+
+  std::shared_ptr<NativeModule> findModule(const std::string& name, bool& setUpOnMain);
+  JSValueRef bindModule(Record& record);
+  JSValueRef bindViewCommands(const std::string& name);
+  std::shared_ptr<TaskRunner> queueFor(NativeModule& module);
+  std::shared_ptr<TaskBatcher> batcherFor(const std::shared_ptr<TaskRunner>& queue);
+  JSValueRef call(Record& record, const Operation& operation, JSContextRef context, std::size_t count,
+                  const JSValueRef arguments[], JSValueRef* exception);
+  JSValueRef fail(const Record& record, const Operation& operation, JSContextRef context, std::size_t count,
+                  const JSValueRef arguments[], JSValueRef* exception, const std::string& message);
+
+  JscRuntime& runtime_;
+  std::mutex mutex_;  // guards records_ against invalidateAll
+  std::vector<std::unique_ptr<Record>> records_;
+  std::map<TaskRunner*, std::shared_ptr<TaskBatcher>> batchers_;
+  bool invalidated_ = false;
+};
+
+}  // namespace zol::jsc

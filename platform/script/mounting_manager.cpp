@@ -1,0 +1,173 @@
+#include "platform/script/mounting_manager.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+
+namespace zol {
+
+namespace {
+constexpr std::string_view kLog = "UIManager";
+
+Value edgeInsetsZero() { return Value{{"top", 0}, {"left", 0}, {"bottom", 0}, {"right", 0}}; }
+}  // namespace
+
+MountingManager::MountingManager(ComponentContext& context, FindComponent findComponent)
+    : context_(context), findComponent_(std::move(findComponent)) {}
+
+MountingManager::~MountingManager() { invalidateAll(); }
+
+ComponentView& MountingManager::createRoot(int tag) {
+  Node& root = nodes_[tag];
+  root.component = std::make_unique<PlainComponentView>(context_, tag, "RootView");
+  return *root.component;
+}
+
+void MountingManager::apply(MountingTransaction transaction) {
+  for (auto& operation : transaction) std::visit([this](auto& concrete) { apply(concrete); }, operation);
+}
+
+ComponentView* MountingManager::componentForTag(int tag) const {
+  auto found = nodes_.find(tag);
+  return found == nodes_.end() ? nullptr : found->second.component.get();
+}
+
+std::vector<int> MountingManager::childTags(int tag) const {
+  auto found = nodes_.find(tag);
+  return found == nodes_.end() ? std::vector<int>{} : found->second.children;
+}
+
+std::size_t MountingManager::recyclePoolSize(const ViewClass* viewClass) const {
+  auto found = recyclePools_.find(viewClass);
+  return found == recyclePools_.end() ? 0 : found->second.size();
+}
+
+void MountingManager::invalidateAll() {
+  for (auto& [tag, entry] : nodes_) entry.component->invalidate();
+  for (auto& [viewClass, pool] : recyclePools_)
+    for (auto& component : pool) component->invalidate();
+  // Views own their subviews; drop the tree before the components that own the views.
+  nodes_.clear();
+  recyclePools_.clear();
+}
+
+MountingManager::Node* MountingManager::node(int tag, std::string_view action) {
+  auto found = nodes_.find(tag);
+  if (found != nodes_.end()) return &found->second;
+  log::error(kLog, std::string(action) + ": no view with tag " + std::to_string(tag));
+  return nullptr;
+}
+
+void MountingManager::apply(mounting::CreateView& operation) {
+  if (nodes_.count(operation.tag)) {
+    log::error(kLog, "createView: tag " + std::to_string(operation.tag) + " is already in use");
+    return;
+  }
+  ComponentLookup lookup = findComponent_(operation.componentName);
+  if (!lookup.known) log::error(kLog, "createView: unknown component \"" + operation.componentName + "\"; using a plain view");
+  Node entry;
+  entry.viewClass = lookup.viewClass;
+  if (lookup.viewClass) {
+    auto pool = recyclePools_.find(lookup.viewClass);
+    if (pool != recyclePools_.end() && !pool->second.empty()) {
+      entry.component = std::move(pool->second.back());
+      pool->second.pop_back();
+      entry.component->reuseWithTag(operation.tag);
+    } else if (lookup.viewClass->create) {
+      entry.component = lookup.viewClass->create(context_, operation.tag);
+    }
+  }
+  if (!entry.component) entry.component = std::make_unique<PlainComponentView>(context_, operation.tag, operation.componentName);
+  ComponentView& component = *entry.component;
+  nodes_.emplace(operation.tag, std::move(entry));
+  component.updateProps(operation.props);
+}
+
+void MountingManager::apply(mounting::UpdateView& operation) {
+  if (Node* entry = node(operation.tag, "updateView")) entry->component->updateProps(operation.props);
+}
+
+void MountingManager::detachFromParent(int tag) {
+  Node& child = nodes_.at(tag);
+  if (child.parent == 0) return;
+  auto parent = nodes_.find(child.parent);
+  child.parent = 0;
+  if (parent == nodes_.end()) return;
+  auto& siblings = parent->second.children;
+  auto position = std::find(siblings.begin(), siblings.end(), tag);
+  if (position == siblings.end()) return;
+  auto index = static_cast<std::size_t>(position - siblings.begin());
+  siblings.erase(position);
+  parent->second.component->unmountChild(*child.component, index);
+}
+
+void MountingManager::apply(mounting::SetChildren& operation) {
+  Node* parent = node(operation.tag, "setChildren");
+  if (!parent) return;
+  std::vector<int> wanted;
+  for (int childTag : operation.childTags) {
+    if (childTag == operation.tag || !nodes_.count(childTag)) {
+      log::error(kLog, "setChildren: tag " + std::to_string(childTag) + " cannot be a child of " + std::to_string(operation.tag));
+      continue;
+    }
+    if (std::find(wanted.begin(), wanted.end(), childTag) != wanted.end()) continue;
+    wanted.push_back(childTag);
+  }
+  // Children that leave go first, from the end so indexes stay valid.
+  auto& current = parent->children;
+  for (std::size_t index = current.size(); index-- > 0;) {
+    int childTag = current[index];
+    if (std::find(wanted.begin(), wanted.end(), childTag) != wanted.end()) continue;
+    detachFromParent(childTag);
+  }
+  for (std::size_t index = 0; index < wanted.size(); ++index) {
+    int childTag = wanted[index];
+    if (index < current.size() && current[index] == childTag) continue;
+    detachFromParent(childTag);  // moves within this parent or from another one
+    Node& child = nodes_.at(childTag);
+    current.insert(current.begin() + static_cast<std::ptrdiff_t>(index), childTag);
+    child.parent = operation.tag;
+    parent->component->mountChild(*child.component, index);
+  }
+}
+
+void MountingManager::apply(mounting::DeleteView& operation) {
+  Node* entry = node(operation.tag, "deleteView");
+  if (!entry) return;
+  // Children stay registered (the script deletes them itself) but leave this view,
+  // so a recycled view comes back empty.
+  for (std::size_t index = entry->children.size(); index-- > 0;) detachFromParent(entry->children[index]);
+  detachFromParent(operation.tag);
+  auto handle = nodes_.extract(operation.tag);
+  Node& removed = handle.mapped();
+  if (removed.viewClass && removed.viewClass->recyclable) {
+    removed.component->prepareForRecycle();
+    recyclePools_[removed.viewClass].push_back(std::move(removed.component));
+  } else {
+    removed.component->invalidate();
+  }
+}
+
+void MountingManager::apply(mounting::DispatchCommand& operation) {
+  if (Node* entry = node(operation.tag, "dispatchCommand \"" + operation.command + "\""))
+    entry->component->handleCommand(operation.command, operation.arguments);
+}
+
+void MountingManager::apply(mounting::SetFrame& operation) {
+  if (Node* entry = node(operation.tag, "setFrame")) entry->component->updateLayout(operation.frame);
+}
+
+void MountingManager::apply(mounting::GetLayout& operation) {
+  auto found = nodes_.find(operation.tag);
+  if (found == nodes_.end()) {
+    operation.result.reject("E_NO_VIEW", "getLayout: no view with tag " + std::to_string(operation.tag));
+    return;
+  }
+  const Rect& frame = found->second.component->view().frame();
+  operation.result.resolve(Value{
+      {"frame", {{"x", frame.origin.x}, {"y", frame.origin.y}, {"width", frame.size.width}, {"height", frame.size.height}}},
+      {"padding", edgeInsetsZero()},
+      {"margin", edgeInsetsZero()}});
+}
+
+}  // namespace zol

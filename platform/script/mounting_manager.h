@@ -1,0 +1,110 @@
+#pragma once
+// Applies the script application's view operations (one transaction per JS task)
+// to native component views: creation by component name, props, children, commands,
+// frames, recycling and deletion. Main thread only; portable (no script engine).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/script/class_registry.h"
+#include "platform/script/completion.h"
+#include "platform/script/component_view.h"
+#include "platform/value.h"
+
+namespace zol {
+
+namespace mounting {
+struct CreateView {
+  int tag;
+  std::string componentName;
+  Value props;
+};
+struct UpdateView {
+  int tag;
+  Value props;
+};
+struct SetChildren {
+  int tag;
+  std::vector<int> childTags;
+};
+struct DeleteView {
+  int tag;
+};
+struct DispatchCommand {
+  int tag;
+  std::string command;
+  ValueList arguments;
+};
+struct SetFrame {
+  int tag;
+  Rect frame;
+};
+// Resolves {frame, padding, margin}; rejects "E_NO_VIEW" for an unknown tag.
+struct GetLayout {
+  int tag;
+  PendingResult result;
+};
+}  // namespace mounting
+
+using MountingOperation = std::variant<mounting::CreateView, mounting::UpdateView, mounting::SetChildren,
+                                       mounting::DeleteView, mounting::DispatchCommand, mounting::SetFrame,
+                                       mounting::GetLayout>;
+using MountingTransaction = std::vector<MountingOperation>;
+
+class MountingManager {
+ public:
+  // The component name's view class: null for a name known without a class of its
+  // own ("View", empty classes); `known` false for a name nobody registered.
+  struct ComponentLookup {
+    const ViewClass* viewClass = nullptr;
+    bool known = false;
+  };
+  using FindComponent = std::function<ComponentLookup(const std::string& componentName)>;
+
+  MountingManager(ComponentContext& context, FindComponent findComponent);
+  ~MountingManager();
+  MountingManager(const MountingManager&) = delete;
+  MountingManager& operator=(const MountingManager&) = delete;
+
+  // Registers the root container under `tag`; returns it.
+  ComponentView& createRoot(int tag);
+  void apply(MountingTransaction transaction);
+
+  ComponentView* componentForTag(int tag) const;
+  // The children of `tag` as last set, in order.
+  std::vector<int> childTags(int tag) const;
+  std::size_t recyclePoolSize(const ViewClass* viewClass) const;
+  // Every live component leaves for good (runtime shutdown).
+  void invalidateAll();
+
+ private:
+  struct Node {
+    std::unique_ptr<ComponentView> component;
+    const ViewClass* viewClass = nullptr;
+    int parent = 0;
+    std::vector<int> children;
+  };
+
+  void apply(mounting::CreateView& operation);
+  void apply(mounting::UpdateView& operation);
+  void apply(mounting::SetChildren& operation);
+  void apply(mounting::DeleteView& operation);
+  void apply(mounting::DispatchCommand& operation);
+  void apply(mounting::SetFrame& operation);
+  void apply(mounting::GetLayout& operation);
+
+  Node* node(int tag, std::string_view action);
+  void detachFromParent(int tag);
+
+  ComponentContext& context_;
+  FindComponent findComponent_;
+  std::unordered_map<int, Node> nodes_;
+  std::map<const ViewClass*, std::vector<std::unique_ptr<ComponentView>>> recyclePools_;
+};
+
+}  // namespace zol

@@ -117,7 +117,8 @@ std::string WebKitEngineView::url() const {
 
 std::string WebKitEngineView::title() const {
   const char* title = webkit_web_view_get_title(webView_.get());
-  return title ? title : "";
+  if (title && *title) return title;
+  return documentTitle_;
 }
 
 bool WebKitEngineView::isLoading() const { return webkit_web_view_is_loading(webView_.get()); }
@@ -374,6 +375,7 @@ void WebKitEngineView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
   auto* self = static_cast<WebKitEngineView*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      self->documentTitle_.clear();
       self->committed_ = false;
       self->failedThisLoad_ = false;
       break;
@@ -382,9 +384,16 @@ void WebKitEngineView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
       self->committed_ = true;
       if (self->navigationDelegate_) self->navigationDelegate_->didCommitNavigation();
       break;
-    case WEBKIT_LOAD_FINISHED:
-      if (!self->failedThisLoad_ && self->navigationDelegate_) self->navigationDelegate_->didFinishNavigation();
+    case WEBKIT_LOAD_FINISHED: {
+      if (self->failedThisLoad_) break;
+      // WebKitGTK may announce the title after the load finished; read it from the
+      // document so the finish report carries it, as on the phone.
+      self->evaluateInHostWorld("document.title", [self](Expected<Value> title) {
+        if (title && title->is_string()) self->documentTitle_ = title->get<std::string>();
+        if (self->navigationDelegate_) self->navigationDelegate_->didFinishNavigation();
+      });
       break;
+    }
   }
 }
 

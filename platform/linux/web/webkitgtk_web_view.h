@@ -83,6 +83,7 @@ class WebKitEngineView final : public WebEngineView {
   GObjectPtr<WebKitWebView> webView_;
   std::unique_ptr<WebKitCookieStore> cookieStore_;
   std::string baseUserAgent_;
+  std::string documentTitle_;
   // The URL this view was last told to load; its first decision is the main frame's.
   std::string apiLoadURL_;
   bool committed_ = false;

@@ -4,6 +4,7 @@
 
 #include "platform/uikit/ui_navigation_controller.h"
 #include "platform/uikit/ui_window.h"
+#include "screens/nav_stack_controller.h"
 #include "screens/page_stack_view.h"
 #include "screens/page_view.h"
 
@@ -61,7 +62,8 @@ void PageController::computeDismissCount() {
     dismissCount_ = 1;
     return;
   }
-  PageStackView* stack = screen_->stack();
+  auto* stackController = dynamic_cast<NavStackController*>(navigation);
+  PageStackView* stack = stackController ? stackController->stack() : nullptr;
   auto* top = dynamic_cast<PageController*>(navigation->topViewController());
   if (!stack || !top || !top->screen_) {
     dismissCount_ = 1;
@@ -227,9 +229,10 @@ void PageController::stopProgressSampling() {
 }
 
 void PageController::sampleProgress() {
-  double value = probe_->presentation().alpha;
-  if (value == lastProgress_) return;
-  lastProgress_ = std::clamp(value, 0.0, 1.0);
+  double value = std::clamp(probe_->presentation().alpha, 0.0, 1.0);
+  // The bounds are the transition's own start and end values, sent with its events.
+  if (value == lastProgress_ || value <= 0 || value >= 1) return;
+  lastProgress_ = value;
   if (screen_) screen_->sendTransitionProgress(lastProgress_, closing_, goingForward_);
 }
 

@@ -223,9 +223,6 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
   bool toArrives = listContains(added, to.get());
   if (toArrives) to->setMovingToParent(true);
   if (fromLeaves) from->setMovingFromParent(true);
-  if (from) from->beginAppearanceTransition(false, animated);
-  to->beginAppearanceTransition(true, animated);
-
   std::shared_ptr<UIViewControllerAnimatedTransitioning> animator;
   std::shared_ptr<UIViewControllerInteractiveTransitioning> interaction;
   if (animated) {
@@ -237,6 +234,9 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
     }
     if (!interaction) interaction = pendingInteraction_;
   }
+  context->setInteractive(interaction != nullptr);
+  if (from) from->beginAppearanceTransition(false, animated);
+  to->beginAppearanceTransition(true, animated);
 
   context->setCompletionHandler([self, from, to, previous, removed, added, fromLeaves, toArrives, animated,
                                  raw = context.get()](bool didComplete) {

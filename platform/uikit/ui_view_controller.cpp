@@ -173,6 +173,7 @@ void UIViewController::dismissPresented(bool animated,
     c->transition_ = context;
   }
   if (revealsPresenter) transition_ = context;
+  context->setInteractive(interaction != nullptr);
   for (auto& c : chain) c->beginAppearanceTransition(false, animated);
   if (revealsPresenter) beginAppearanceTransition(true, animated);
   context->setCompletionHandler([self, chain, revealsPresenter, raw = context.get(),

@@ -76,6 +76,7 @@ void UIViewControllerTransitionContext::start(std::shared_ptr<UIViewControllerAn
   auto self = shared_from_this();
   if (!animated_ || !animator) {
     animated_ = false;
+    interactive_ = false;
     for (auto& [animation, completion] : alongside_) {
       if (animation) UIView::performWithoutAnimation([&] { animation(*this); });
     }

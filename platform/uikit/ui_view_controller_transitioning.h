@@ -85,6 +85,9 @@ class UIViewControllerTransitionContext : public std::enable_shared_from_this<UI
 
   // Owner side.
   void setCompletionHandler(std::function<void(bool didComplete)> handler) { onComplete_ = std::move(handler); }
+  // Declares the transition interactive before the appearance callbacks run (UIKit
+  // knows its interaction controller by then).
+  void setInteractive(bool interactive) { interactive_ = interactive && animated_; }
   // Starts the transition. Without an animator (or when not animated) the arriving
   // view is added and the transition completes at once.
   void start(std::shared_ptr<UIViewControllerAnimatedTransitioning> animator,

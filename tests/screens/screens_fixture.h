@@ -1,0 +1,109 @@
+#pragma once
+// A window with a root view controller, a fake view layer that records every event a
+// component sends, and helpers that step the platform clock frame by frame.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/script/component_view.h"
+#include "platform/script/module_context.h"
+#include "platform/testing/test_environment.h"
+#include "platform/uikit/ca_display_link.h"
+#include "platform/uikit/ui_run_loop.h"
+#include "platform/uikit/ui_window.h"
+#include "screens/page_stack_view.h"
+#include "screens/page_view.h"
+
+namespace zol::testing {
+
+struct RecordedEvent {
+  int tag;
+  std::string handler;  // "onAppear"
+  Value payload;
+};
+
+class RecordingModuleContext : public ModuleContext {
+ public:
+  explicit RecordingModuleContext(Environment& environment) : environment_(environment) {}
+  Environment& environment() override { return environment_; }
+  void emitDeviceEvent(std::string, Value) override {}
+  void installHostObject(std::string, std::vector<std::pair<std::string, HostFunction>>) override {}
+
+ private:
+  Environment& environment_;
+};
+
+class RecordingComponentContext : public ComponentContext {
+ public:
+  explicit RecordingComponentContext(Environment& environment) : environment_(environment), module_(environment) {}
+  Environment& environment() override { return environment_; }
+  ModuleContext& moduleContext() override { return module_; }
+  void dispatchEvent(int tag, std::string handlerName, Value payload) override {
+    events.push_back({tag, std::move(handlerName), std::move(payload)});
+  }
+  ComponentView* componentForTag(int tag) override {
+    auto found = components.find(tag);
+    return found == components.end() ? nullptr : found->second;
+  }
+
+  std::vector<RecordedEvent> events;
+  std::map<int, ComponentView*> components;
+
+ private:
+  Environment& environment_;
+  RecordingModuleContext module_;
+};
+
+class ScreensTest : public ::testing::Test {
+ protected:
+  ScreensTest();
+  ~ScreensTest() override;
+
+  Environment& environment() { return env_.environment(); }
+  ManualDispatch& dispatch() { return env_.dispatch(); }
+
+  // A stack (tag 1) mounted in the root view, without children yet.
+  PageStackView& makeStack(int tag = 1);
+  // A screen with `props` (activityState 2 unless given), not mounted.
+  PageView& makeScreen(int tag, Value props = Value::object());
+  ModalPageView& makeModalScreen(int tag, Value props);
+  // The view layer's transaction: mounts in order, then runs the deferred work.
+  void mount(ComponentView& parent, ComponentView& child, std::size_t index);
+  void unmount(ComponentView& parent, ComponentView& child);
+
+  // Runs queued main-queue work without moving the clock.
+  void drain() { dispatch().drain(); }
+  // Steps the clock one display frame at a time for `seconds`.
+  void stepFrames(double seconds);
+  // Frames until no transition or animation is left (at most 5 s).
+  void settle() { stepFrames(2.0); }
+
+  // Events as "tag:name" with payload details for the discrete events; progress
+  // samples strictly between 0 and 1 are left out (see progressSamples).
+  std::vector<std::string> eventLog() const;
+  // The progress samples strictly between 0 and 1 that `tag` sent.
+  std::vector<double> progressSamples(int tag) const;
+  void clearEvents() { context_->events.clear(); }
+  const std::vector<RecordedEvent>& events() const { return context_->events; }
+
+  TestEnvironment env_;
+  UIRunLoop::Installation runLoop_;
+  std::unique_ptr<RecordingComponentContext> context_;
+  std::shared_ptr<UIWindow> window_;
+  std::shared_ptr<UIViewController> root_;
+  std::vector<std::unique_ptr<ComponentView>> components_;
+};
+
+// Props helpers.
+inline Value screenProps(std::initializer_list<std::pair<const std::string, Value>> extra = {}) {
+  Value props = Value::object();
+  props["activityState"] = 2;
+  for (const auto& [key, value] : extra) props[key] = value;
+  return props;
+}
+
+}  // namespace zol::testing

@@ -14,9 +14,10 @@ enum class PropertyListFormat { Xml, Binary };
 // Reads XML or binary. Dates become ISO 8601 texts, data Base64 texts.
 Expected<Value> readPropertyList(const std::filesystem::path& path);
 Expected<Value> parsePropertyList(const std::string& bytes);
-// Encodes `value`; null anywhere in it is an error naming its place.
+// Encodes `value`; a null, or an integer above INT64_MAX, anywhere in it is an error
+// naming its place.
 Expected<std::string> serializePropertyList(const Value& value, PropertyListFormat format = PropertyListFormat::Xml);
-// False when `value` holds a null anywhere (property lists have no null).
+// False when serializePropertyList would refuse `value`.
 bool isPropertyListCompatible(const Value& value);
 // Written atomically.
 Expected<void> writePropertyList(const std::filesystem::path& path, const Value& value,

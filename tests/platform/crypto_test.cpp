@@ -1,8 +1,8 @@
 #include "platform/foundation/crypto.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 namespace zol {
@@ -60,11 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Malformed, Base64RejectTest,
 TEST_P(Base64RejectTest, RejectsMalformedText) { EXPECT_FALSE(crypto::base64Decode(GetParam())); }
 
 TEST(CryptoTest, UuidStringIsAnUpperCaseVersion4UuidAndDiffersEachTime) {
-  const std::regex shape("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {
     const auto uuid = crypto::uuidString();
-    EXPECT_TRUE(std::regex_match(uuid, shape)) << uuid;
+    EXPECT_THAT(uuid, ::testing::MatchesRegex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"));
     seen.insert(uuid);
   }
   EXPECT_EQ(seen.size(), 100u);

@@ -45,6 +45,16 @@ TEST_P(PropertyListRoundTripTest, RefusesNullAndNamesWhereItIs) {
   EXPECT_TRUE(isPropertyListCompatible(Value::parse(R"({"a": [1, "b"]})")));
 }
 
+TEST_P(PropertyListRoundTripTest, RefusesUnsignedIntegersBeyondTheSignedRangeInsteadOfFlippingTheirSign) {
+  const Value tooBig = Value::parse(R"({"n": 18446744073709551615})");
+  auto written = writePropertyList(dir_.path() / "big.plist", tooBig, GetParam());
+  ASSERT_FALSE(written);
+  EXPECT_NE(written.error().message.find("/n"), std::string::npos) << written.error().message;
+  const Value largest = Value::parse(R"({"n": 9223372036854775807, "m": -9223372036854775808})");
+  ASSERT_TRUE(writePropertyList(dir_.path() / "largest.plist", largest, GetParam()));
+  EXPECT_EQ(readPropertyList(dir_.path() / "largest.plist")->dump(), largest.dump());
+}
+
 TEST(PropertyListTest, ReadsDatesAsIso8601AndDataAsBase64) {
   const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">

@@ -139,7 +139,14 @@ Expected<PlistPtr> toPlist(const Value& value, const std::string& where) {
     case Value::value_t::boolean: return PlistPtr(plist_new_bool(value.get<bool>() ? 1 : 0));
     case Value::value_t::number_integer:
       return PlistPtr(plist_new_uint(static_cast<std::uint64_t>(value.get<std::int64_t>())));
-    case Value::value_t::number_unsigned: return PlistPtr(plist_new_uint(value.get<std::uint64_t>()));
+    case Value::value_t::number_unsigned: {
+      // Property-list integers are signed 64-bit; a larger value would come back negative.
+      const auto number = value.get<std::uint64_t>();
+      if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return plistError(2, "integer too large for a property list (at " + (where.empty() ? std::string("/") : where) + ")");
+      }
+      return PlistPtr(plist_new_uint(number));
+    }
     case Value::value_t::number_float: return PlistPtr(plist_new_real(value.get<double>()));
     case Value::value_t::binary: {
       const auto& bytes = value.get_binary();
@@ -152,19 +159,7 @@ Expected<PlistPtr> toPlist(const Value& value, const std::string& where) {
 
 }  // namespace
 
-bool isPropertyListCompatible(const Value& value) {
-  switch (value.type()) {
-    case Value::value_t::null:
-    case Value::value_t::discarded: return false;
-    case Value::value_t::object:
-    case Value::value_t::array:
-      for (const auto& item : value) {
-        if (!isPropertyListCompatible(item)) return false;
-      }
-      return true;
-    default: return true;
-  }
-}
+bool isPropertyListCompatible(const Value& value) { return toPlist(value, "").has_value(); }
 
 Expected<Value> parsePropertyList(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {

@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" build
 container=$(mktemp -d)
 trap 'rm -rf "$container"' EXIT
-printf '%s\n' '{"cmd":"describe"}' '{"cmd":"quit"}' |
+# Give the script application a moment to build its views before describing them.
+{ sleep 1; printf '%s\n' '{"cmd":"describe"}' '{"cmd":"quit"}'; } |
   "$root/build/zolhost/zolhost" run "$root/examples/ZOLMobile.app" --container "$container" \
     --device-data "$container/device" --control --timeout 30

@@ -93,15 +93,18 @@ bool ChildProcess::pump() {
   return true;
 }
 
-std::optional<std::string> ChildProcess::readLineStartingWith(const std::string& prefix) {
+std::optional<std::string> ChildProcess::readLineStartingWith(const std::string& prefix, Stream stream) {
+  const std::string& text = stream == Stream::Output ? output_ : error_;
+  std::size_t& scanned = stream == Stream::Output ? scannedOutput_ : scannedError_;
+  const int& fd = stream == Stream::Output ? outputFd_ : errorFd_;
   for (;;) {
     std::size_t end;
-    while ((end = output_.find('\n', scanned_)) != std::string::npos) {
-      std::string line = output_.substr(scanned_, end - scanned_);
-      scanned_ = end + 1;
+    while ((end = text.find('\n', scanned)) != std::string::npos) {
+      std::string line = text.substr(scanned, end - scanned);
+      scanned = end + 1;
       if (line.starts_with(prefix)) return line;
     }
-    if (outputFd_ < 0 || !pump()) return std::nullopt;
+    if (fd < 0 || !pump()) return std::nullopt;
   }
 }
 

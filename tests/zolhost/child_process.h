@@ -21,9 +21,10 @@ class ChildProcess {
 
   void write(const std::string& text);
   void closeInput();
-  // The next line of standard output starting with `prefix` (earlier lines are kept
-  // in output()), or none when the output ended first.
-  std::optional<std::string> readLineStartingWith(const std::string& prefix);
+  enum class Stream { Output, Error };
+  // The next line of the stream starting with `prefix` (earlier lines are kept in
+  // output() / errorOutput()), or none when the stream ended first.
+  std::optional<std::string> readLineStartingWith(const std::string& prefix, Stream stream = Stream::Output);
   void signal(int number);
   // Closes the input, reads both outputs to their end and returns the exit status
   // (128 + signal when killed by one).
@@ -42,7 +43,8 @@ class ChildProcess {
   int errorFd_ = -1;
   std::string output_;
   std::string error_;
-  std::size_t scanned_ = 0;
+  std::size_t scannedOutput_ = 0;
+  std::size_t scannedError_ = 0;
   std::optional<int> status_;
 };
 

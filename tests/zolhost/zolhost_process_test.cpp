@@ -69,7 +69,7 @@ class ZolhostProcessTest : public ::testing::Test {
 };
 
 constexpr const char* kIdleApp = R"(
-AppRegistry.registerComponent("ZOLMobile", () => (props) => {});
+AppRegistry.registerComponent("ZOLMobile", (props) => {});
 )";
 
 struct BadCommandLineCase {
@@ -208,7 +208,7 @@ TEST_F(ZolhostProcessTest, ChecksThatTheTimeoutEndsARunWhoseInputEndedWithStatus
 
 TEST_F(ZolhostProcessTest, ChecksThatTheTestBundleEndsTheRunWithItsExitStatus) {
   writeApp(R"(
-AppRegistry.registerComponent("ZOLMobile", () => (props) => {});
+AppRegistry.registerComponent("ZOLMobile", (props) => {});
 DeviceControl.send({cmd: "appState"}).then((answer) => {
   DeviceControl.exit(answer.ok && answer.state === "active" ? 3 : 4);
 });
@@ -219,7 +219,7 @@ DeviceControl.send({cmd: "appState"}).then((answer) => {
 
 TEST_F(ZolhostProcessTest, ChecksThatTheTestBundleSeesErrorAnswers) {
   writeApp(R"(
-AppRegistry.registerComponent("ZOLMobile", () => (props) => {});
+AppRegistry.registerComponent("ZOLMobile", (props) => {});
 DeviceControl.send({cmd: "noSuchCommand"}).then((answer) => {
   DeviceControl.exit(answer.ok === false && typeof answer.error === "string" ? 5 : 6);
 });

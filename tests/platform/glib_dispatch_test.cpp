@@ -79,6 +79,21 @@ TEST_F(GLibDispatchTest, QuitBeforeTheLoopRunsIsNotLost) {
   EXPECT_EQ(runMainLoopWithCatchAll(*dispatch_), 4);
 }
 
+TEST_F(GLibDispatchTest, SeveralQuitsInOneRunStopOnlyThatRunWithTheLastStatus) {
+  dispatch_->mainQueue()->post([&] {
+    dispatch_->quitMainLoop(1);
+    dispatch_->quitMainLoop(2);
+  });
+  EXPECT_EQ(runMainLoopWithCatchAll(*dispatch_), 2);
+  bool secondRunWorked = false;
+  dispatch_->mainQueue()->postDelayed([&] {
+    secondRunWorked = true;
+    dispatch_->quitMainLoop(3);
+  }, milliseconds(1));
+  EXPECT_EQ(runMainLoopWithCatchAll(*dispatch_), 3);
+  EXPECT_TRUE(secondRunWorked);
+}
+
 TEST_F(GLibDispatchTest, QuitFromAnotherThreadStopsTheLoop) {
   dispatch_->globalQueue()->post([&] { dispatch_->quitMainLoop(5); });
   EXPECT_EQ(runMainLoopWithCatchAll(*dispatch_), 5);

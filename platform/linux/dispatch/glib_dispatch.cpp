@@ -12,13 +12,19 @@ std::unique_ptr<Dispatch> Dispatch::createGLib() { return std::make_unique<GLibD
 
 GLibDispatch::GLibDispatch()
     : context_(g_main_context_ref_thread_default()),
-      loop_(g_main_loop_new(context_, FALSE)),
+      quit_(std::make_shared<QuitState>()),
       clock_(std::make_shared<SteadyClock>()),
       main_(std::make_shared<GLibMainQueue>(context_, clock_)),
-      global_(std::make_shared<WorkerQueue>("global", clock_, kGlobalWorkerCount)) {}
+      global_(std::make_shared<WorkerQueue>("global", clock_, kGlobalWorkerCount)) {
+  quit_->loop = g_main_loop_new(context_, FALSE);
+}
 
 GLibDispatch::~GLibDispatch() {
-  g_main_loop_unref(loop_);
+  {
+    std::lock_guard lock(quit_->mutex);
+    g_main_loop_unref(quit_->loop);
+    quit_->loop = nullptr;
+  }
   g_main_context_unref(context_);
 }
 
@@ -28,28 +34,33 @@ std::shared_ptr<TaskRunner> GLibDispatch::createSerialQueue(std::string name) {
 
 int GLibDispatch::runMainLoop() {
   assert(main_->runsTasksOnCurrentThread());
-  g_main_loop_run(loop_);
-  std::lock_guard lock(mutex_);
-  return status_;
+  g_main_loop_run(quit_->loop);
+  std::lock_guard lock(quit_->mutex);
+  return quit_->status;
 }
 
 void GLibDispatch::quitMainLoop(int status) {
   {
-    std::lock_guard lock(mutex_);
-    status_ = status;
+    std::lock_guard lock(quit_->mutex);
+    quit_->status = status;
+    if (quit_->pending) return;
+    quit_->pending = true;
   }
-  // Quitting from inside the loop lets g_main_loop_run return; a quit requested before
-  // the loop starts would be forgotten by g_main_loop_run, so it waits in the context
-  // as an idle source and stops the loop on its first iteration.
+  // g_main_loop_run forgets a quit requested before it starts, so the quit waits in
+  // the context as an idle source and stops the loop on its next iteration.
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_HIGH);
   g_source_set_callback(
       source,
-      [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+      [](gpointer data) -> gboolean {
+        auto& state = **static_cast<std::shared_ptr<QuitState>*>(data);
+        std::lock_guard lock(state.mutex);
+        state.pending = false;
+        if (state.loop) g_main_loop_quit(state.loop);
         return G_SOURCE_REMOVE;
       },
-      g_main_loop_ref(loop_), reinterpret_cast<GDestroyNotify>(g_main_loop_unref));
+      new std::shared_ptr<QuitState>(quit_),
+      [](gpointer data) { delete static_cast<std::shared_ptr<QuitState>*>(data); });
   g_source_attach(source, context_);
   g_source_unref(source);
 }

@@ -27,17 +27,24 @@ class GLibDispatch final : public Dispatch {
   std::shared_ptr<TaskRunner> globalQueue() const override { return global_; }
 
   int runMainLoop() override;
-  // Any thread. Before runMainLoop, the next run returns at once with `status`.
+  // Any thread. Before runMainLoop, the next run returns at once with `status`. Several
+  // quits before the loop gets to them stop one run, with the last status.
   void quitMainLoop(int status) override;
 
  private:
+  // Shared with the pending quit source, which may outlive this object in the context.
+  struct QuitState {
+    std::mutex mutex;
+    int status = 0;
+    bool pending = false;
+    GMainLoop* loop = nullptr;
+  };
+
   GMainContext* context_;
-  GMainLoop* loop_;
+  std::shared_ptr<QuitState> quit_;
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<TaskRunner> main_;
   std::shared_ptr<TaskRunner> global_;
-  std::mutex mutex_;
-  int status_ = 0;
 };
 
 }  // namespace zol

@@ -20,9 +20,25 @@ class BundleDelegate : public ScriptRuntimeFactoryDelegate {
 };
 }  // namespace
 
+namespace {
+std::vector<FakeView*>& liveFakeViews() {
+  static std::vector<FakeView*> views;
+  return views;
+}
+}  // namespace
+
 FakeView::FakeView(ComponentContext& context, int tag) : ComponentView(context, tag), view_(std::make_shared<NamedView>()) {
   view_->setTag(tag);
+  liveFakeViews().push_back(this);
   journal().push_back("create " + std::to_string(tag));
+}
+
+FakeView::~FakeView() { std::erase(liveFakeViews(), this); }
+
+FakeView* FakeView::withTag(int tag) {
+  for (FakeView* view : liveFakeViews())
+    if (view->tag() == tag) return view;
+  return nullptr;
 }
 
 std::vector<std::string>& FakeView::journal() {

@@ -21,6 +21,9 @@ namespace zol::testing_support {
 class FakeView : public ComponentView {
  public:
   FakeView(ComponentContext& context, int tag);
+  ~FakeView() override;
+  // The live fake view with `tag`, or null.
+  static FakeView* withTag(int tag);
   UIView& view() override { return *view_; }
   void handleCommand(std::string_view command, const ValueList& arguments) override;
   void prepareForRecycle() override;

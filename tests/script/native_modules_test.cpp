@@ -1,0 +1,173 @@
+// NativeModules: lookup, constants, promises, callbacks, argument checks, events.
+
+#include "tests/script/script_runtime_fixture.h"
+
+namespace zol::testing_support {
+namespace {
+
+class NativeModulesTest : public ScriptRuntimeTest {
+ protected:
+  NativeModulesTest() { start("AppRegistry.registerComponent('ZOLMobile', () => {});"); }
+};
+
+TEST_F(NativeModulesTest, ChecksThatValuesCrossBothWaysWithTypesAndKeyOrder) {
+  Value sent = Value::parse(R"({"z": 1, "a": [1, 2.5, "x", true, null], "m": {"nested": {"k": -3}}, "big": 9007199254740991})");
+  EXPECT_EQ(settle("NativeModules.Echo.echo(" + sent.dump() + ")"), (Value{{"ok", sent}}));
+  Value echoed = settle("NativeModules.Echo.echo(" + sent.dump() + ")")["ok"];
+  EXPECT_TRUE(echoed["z"].is_number_integer());
+  EXPECT_TRUE(echoed["a"][1].is_number_float());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : echoed.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m", "big"}));
+}
+
+struct ConversionCase {
+  const char* name;
+  const char* expression;
+  Value expected;
+};
+
+class ConversionTest : public NativeModulesTest, public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(ConversionTest, ChecksHowOneScriptValueArrives) {
+  EXPECT_EQ(settle(std::string("NativeModules.Echo.echo(") + GetParam().expression + ")"), (Value{{"ok", GetParam().expected}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConversionTest,
+    ::testing::Values(ConversionCase{"undefinedIsNull", "undefined", nullptr},
+                      ConversionCase{"functionsDropFromObjects", "{a: 1, f() {}}", Value{{"a", 1}}},
+                      ConversionCase{"functionsAreNullInArrays", "[1, () => 2]", Value::array({1, nullptr})},
+                      ConversionCase{"undefinedMemberIsNull", "{a: undefined}", Value{{"a", nullptr}}},
+                      ConversionCase{"nanIsNull", "NaN", nullptr},
+                      ConversionCase{"negativeInteger", "-42", -42},
+                      ConversionCase{"fraction", "0.1", 0.1},
+                      ConversionCase{"unicode", "'h\\u00e9llo \\ud83d\\ude00'", "h\xc3\xa9llo \xf0\x9f\x98\x80"},
+                      ConversionCase{"loneSurrogate", "'a\\ud800b'", "a\xef\xbf\xbd" "b"},
+                      ConversionCase{"integerKeysFirst", "{b: 1, 2: 'two', a: 3}", Value::parse(R"({"2": "two", "b": 1, "a": 3})")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NativeModulesTest, ChecksThatACyclicArgumentIsRejectedNotFatal) {
+  Value result = settle("(() => { const o = {}; o.self = o; return NativeModules.Echo.echo(o); })()");
+  EXPECT_EQ(result["error"]["code"], "E_INVALID_ARGUMENT");
+  EXPECT_NE(result["error"]["message"].get<std::string>().find("Echo.echo: argument 1 (value)"), std::string::npos);
+}
+
+TEST_F(NativeModulesTest, ChecksTheRejectionShape) {
+  EXPECT_EQ(settle("NativeModules.Echo.fail('E_BROKEN')"),
+            (Value{{"error", {{"name", "Error"}, {"message", "failed on purpose"}, {"code", "E_BROKEN"}, {"userInfo", {{"detail", 1}}}}}}));
+  EXPECT_EQ(settle("NativeModules.Echo.failPlain()")["error"]["userInfo"], nullptr);
+  EXPECT_EQ(eval("(async () => { try { await NativeModules.Echo.failPlain(); } catch (e) { return e instanceof Error; } })(); 0"), 0);
+}
+
+struct InvalidCallCase {
+  const char* name;
+  const char* call;
+  const char* message;
+};
+
+class InvalidPendingCallTest : public NativeModulesTest, public ::testing::WithParamInterface<InvalidCallCase> {};
+
+TEST_P(InvalidPendingCallTest, ChecksThatABadCallRejectsNamingModuleOperationAndArgument) {
+  Value result = settle(std::string("NativeModules.Echo.") + GetParam().call);
+  EXPECT_EQ(result["error"]["code"], "E_INVALID_ARGUMENT");
+  EXPECT_EQ(result["error"]["message"], GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, InvalidPendingCallTest,
+    ::testing::Values(InvalidCallCase{"wrongType", "fail(7)", "Echo.fail: argument 1 (code) must be a string, got number"},
+                      InvalidCallCase{"missing", "fail()", "Echo.fail: expected 1 argument, got 0"},
+                      InvalidCallCase{"extra", "failPlain(1)", "Echo.failPlain: expected 0 arguments, got 1"},
+                      InvalidCallCase{"optionalWrong", "configure('n', 'x')",
+                                      "Echo.configure: argument 2 (options) must be an object, got string"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NativeModulesTest, ChecksThatAnOptionalArgumentMayBeLeftOut) {
+  EXPECT_EQ(settle("NativeModules.Echo.configure('n')"), (Value{{"ok", nullptr}}));
+  EXPECT_EQ(settle("NativeModules.Echo.configure('n', {x: 1})"), (Value{{"ok", {{"x", 1}}}}));
+}
+
+TEST_F(NativeModulesTest, ChecksThatACompletionCallbackIsCalledExactlyOnce) {
+  eval("globalThis.calls = []; NativeModules.Echo.readEntries(['a', 'b'], (...args) => calls.push(args)); 0");
+  EXPECT_EQ(eval("calls"), Value::parse(R"([[null, ["a", "b"]]])"));
+  EXPECT_EQ(logs.count(LogLevel::Error, "called more than once"), 1u);
+}
+
+TEST_F(NativeModulesTest, ChecksThatABadCallbackCallGetsOneErrorRecord) {
+  eval("globalThis.calls = []; NativeModules.Echo.readEntries('a', (...args) => calls.push(args)); 0");
+  EXPECT_EQ(eval("calls"),
+            Value::parse(R"([[{"message": "Echo.readEntries: argument 1 (keys) must be an array, got string"}]])"));
+}
+
+TEST_F(NativeModulesTest, ChecksThatABadCallWithoutCallbackThrowsATypeError) {
+  EXPECT_EQ(eval("(() => { try { NativeModules.Echo.readEntries('a', 'b'); return 'no throw'; } "
+                 "catch (e) { return [e.name, e.message]; } })()"),
+            Value::parse(R"(["TypeError", "Echo.readEntries: argument 1 (keys) must be an array, got string"])"));
+}
+
+TEST_F(NativeModulesTest, ChecksThatADroppedPendingResultRejectsUnsettled) {
+  EXPECT_EQ(settle("NativeModules.Echo.drop()")["error"]["code"], "E_UNSETTLED");
+  EXPECT_EQ(settle("NativeModules.Echo.throws()")["error"]["code"], "E_UNSETTLED");
+  EXPECT_EQ(logs.count(LogLevel::Error, "module bug"), 1u);
+}
+
+TEST_F(NativeModulesTest, ChecksThatAPendingResultSettledLaterFromTheModuleArrives) {
+  EXPECT_EQ(settle("NativeModules.Echo.hold()"), "unsettled");
+  ASSERT_EQ(echo->held.size(), 1u);
+  echo->held.front().resolve("late");
+  drain();
+  EXPECT_EQ(eval("__settled"), (Value{{"ok", "late"}}));
+}
+
+TEST_F(NativeModulesTest, ChecksThatConstantsAreReadOnceAsPlainProperties) {
+  EXPECT_EQ(eval("[NativeModules.Echo.answer, NativeModules.Echo.name, typeof NativeModules.Echo.echo]"),
+            Value::parse(R"([42, "echo", "function"])"));
+  EXPECT_EQ(eval("NativeModules.Echo.answer"), 42);
+  EXPECT_EQ(echo->constantReads, 1);
+}
+
+TEST_F(NativeModulesTest, ChecksThatAnObjectOperationReturnsSynchronously) {
+  EXPECT_EQ(eval("NativeModules.Echo.sum(2, 3.5)"), (Value{{"sum", 5.5}}));
+}
+
+TEST_F(NativeModulesTest, ChecksThatUnknownModulesAndOperationsFailClearly) {
+  EXPECT_EQ(eval("typeof NativeModules.Missing"), "undefined");
+  EXPECT_EQ(logs.count(LogLevel::Error, "NativeModules.Missing"), 1u);
+  EXPECT_EQ(eval("(() => { try { NativeModules.Echo.nothing(); } catch (e) { return e.name; } })()"), "TypeError");
+  EXPECT_EQ(eval("'still running'"), "still running");
+}
+
+TEST_F(NativeModulesTest, ChecksThatDeviceEventsReachListenersUntilRemoved) {
+  eval(R"(
+    globalThis.heard = [];
+    globalThis.subscription = DeviceEventEmitter.addListener('ping', body => heard.push(body.n));
+    DeviceEventEmitter.addListener('other', () => heard.push('wrong'));
+    0)");
+  EXPECT_EQ(settle("NativeModules.Echo.emit('ping', {n: 1})"), (Value{{"ok", nullptr}}));
+  eval("subscription.remove(); subscription.remove(); 0");
+  settle("NativeModules.Echo.emit('ping', {n: 2})");
+  EXPECT_EQ(eval("heard"), Value::array({1}));
+}
+
+TEST_F(NativeModulesTest, ChecksThatAThrowingListenerDoesNotStopTheOthers) {
+  eval(R"(
+    globalThis.heard = [];
+    DeviceEventEmitter.addListener('ping', () => { throw new Error('listener broke'); });
+    DeviceEventEmitter.addListener('ping', body => heard.push(body.n));
+    0)");
+  runtime().moduleContext().emitDeviceEvent("ping", Value{{"n", 7}});
+  drain();
+  EXPECT_EQ(eval("heard"), Value::array({7}));
+  EXPECT_EQ(logs.count(LogLevel::Error, "listener broke"), 1u);
+}
+
+TEST_F(NativeModulesTest, ChecksThatHostObjectsBecomeSynchronousGlobals) {
+  runtime().moduleContext().installHostObject(
+      "PageTransitionHost", {{"double", [](const ValueList& arguments) -> Value { return arguments.at(0).get<int>() * 2; }}});
+  drain();
+  EXPECT_EQ(eval("PageTransitionHost.double(21)"), 42);
+}
+
+}  // namespace
+}  // namespace zol::testing_support

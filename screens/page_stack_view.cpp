@@ -230,6 +230,7 @@ void PageStackView::applyModalList(const std::vector<std::shared_ptr<UIViewContr
                             presented_.back()->view().window() != nullptr;
   if (!isInWindow() && !lastPresentedShown) return;
   updatingModals_ = true;
+  ++modalGeneration_;
 
   std::size_t changeIndex = 0;
   while (changeIndex < presented_.size() && changeIndex < list.size() && presented_[changeIndex] == list[changeIndex]) {
@@ -271,14 +272,25 @@ void PageStackView::applyModalList(const std::vector<std::shared_ptr<UIViewContr
       auto controller = update->list[i];
       controller->setOverrideUserInterfaceStyle(nav_->overrideUserInterfaceStyle());
       if (previous->isBeingDismissed()) {
-        // Presenting from a controller on its way out would fail: try again once its
-        // dismissal is over, so the stack never stays stuck updating modals.
+        // Presenting from a controller on its way out would fail. A user dismissal
+        // reconciles when it is reported (the mark below); any other dismissal is
+        // followed by a fresh attempt once it is over, so the stack never stays stuck
+        // updating modals.
         modalsUpdateScheduled_ = true;
-        auto retry = [afterTransitions](UIViewControllerTransitionContext&) { afterTransitions(); };
+        std::uint64_t generation = modalGeneration_;
+        auto queue = context().environment().dispatch.mainQueue();
+        auto retry = [this, alive, generation, queue] {
+          queue->post([this, alive, generation] {
+            if (alive.expired() || generation != modalGeneration_) return;
+            updatingModals_ = false;
+            modalsUpdateScheduled_ = false;
+            reconcile();
+          });
+        };
         if (auto* coordinator = previous->transitionCoordinator()) {
-          coordinator->animateAlongsideTransition(nullptr, retry);
+          coordinator->animateAlongsideTransition(nullptr, [retry](UIViewControllerTransitionContext&) { retry(); });
         } else {
-          context().environment().dispatch.mainQueue()->post(afterTransitions);
+          retry();
         }
         return;
       }

@@ -3,6 +3,7 @@
 // children with a UINavigationController (pushed screens) and the modals it presents,
 // and reports "finishTransitioning". Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,7 @@ class PageStackView : public ComponentView, public UINavigationControllerDelegat
   bool preventReattachmentOfDismissedScreens_ = true;
   bool preventReattachmentOfDismissedModals_ = true;
   bool updatingModals_ = false;
+  std::uint64_t modalGeneration_ = 0;
   bool modalsUpdateScheduled_ = false;
   bool pushUpdatePending_ = false;
   bool reconcileScheduled_ = false;

@@ -1,5 +1,7 @@
 #include "platform/uikit/ui_window.h"
 
+#include "platform/uikit/ui_navigation_controller.h"
+
 namespace zol {
 
 UIWindow::UIWindow(Rect frame) : UIView(frame) { setHostingWindow(this); }
@@ -18,11 +20,29 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
   }
 }
 
-UIViewController* UIWindow::topPresentedViewController() const {
-  UIViewController* top = rootViewController_.get();
-  while (top && top->presentedViewController()) top = top->presentedViewController();
-  return top;
+namespace {
+// The controller shown on top of `controller`: what it or a shown descendant (last
+// child, navigation top) presents, followed to the end.
+UIViewController* shownOnTop(UIViewController* controller) {
+  while (controller) {
+    UIViewController* presenter = nullptr;
+    for (UIViewController* c = controller; c && !presenter;) {
+      if (c->presentedViewController()) presenter = c;
+      auto* navigation = dynamic_cast<UINavigationController*>(c);
+      if (navigation) {
+        c = navigation->topViewController();
+      } else {
+        c = c->childViewControllers().empty() ? nullptr : c->childViewControllers().back().get();
+      }
+    }
+    if (!presenter) return controller;
+    controller = presenter->presentedViewController();
+  }
+  return controller;
 }
+}  // namespace
+
+UIViewController* UIWindow::topPresentedViewController() const { return shownOnTop(rootViewController_.get()); }
 
 void UIWindow::makeKeyAndVisible() {
   key_ = true;

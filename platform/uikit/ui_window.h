@@ -25,7 +25,8 @@ class UIWindow : public UIView {
   UIViewController* rootViewController() const { return rootViewController_.get(); }
   // Installs the controller's view as the window's only content view.
   void setRootViewController(std::shared_ptr<UIViewController> controller);
-  // The root's top-most presented controller (the root itself when it presents none).
+  // The top-most presented controller, found from the root through what it and its
+  // shown children present (the root itself when nothing is presented).
   UIViewController* topPresentedViewController() const;
 
   bool isKeyWindow() const { return key_; }

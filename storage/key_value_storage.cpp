@@ -89,6 +89,7 @@ Value KeyValueStorage::setup() {
   }
 
   FileRead read = readStorageFile(manifestPath(), kManifestKey);
+  StagedValueFiles::removeLeftovers(dataDirectory_);
   if (read.text) {
     loadManifestText(*read.text);
   } else if (!read.error.is_null()) {
@@ -136,14 +137,15 @@ void KeyValueStorage::preserveCorruptManifest(const std::string& text) {
              "Failed to parse manifest - creating a new one. The unreadable manifest was moved to " + aside.string());
 }
 
-std::optional<std::string> KeyValueStorage::valueOf(const std::string& key, Value& errors) {
+std::optional<std::string> KeyValueStorage::valueOf(const std::string& key, Value& errors, const Batch* batch) {
   const Manifest::Member* member = manifest_.find(key);
   if (!member) return std::nullopt;
   if (*member) return **member;
 
   const std::filesystem::path file = valueFilePath(key);
   if (auto cached = cache_.get(file.string())) return cached;
-  FileRead read = readStorageFile(file, key);
+  const std::filesystem::path* staged = batch ? batch->valueFiles.stagedFile(key) : nullptr;
+  FileRead read = readStorageFile(staged ? *staged : file, key);
   if (read.text) {
     cache_.put(file.string(), *read.text);
     return std::move(read.text);
@@ -272,7 +274,7 @@ void KeyValueStorage::mergePair(const Value& pair, Batch& batch) {
   }
   const std::string& key = pair[0].get_ref<const std::string&>();
   const std::size_t errorsBefore = batch.errors.size();
-  std::optional<std::string> current = valueOf(key, batch.errors);
+  std::optional<std::string> current = valueOf(key, batch.errors, &batch);
   if (batch.errors.size() != errorsBefore) return;
   if (!current) {
     writePair(pair, batch);
@@ -295,11 +297,12 @@ void KeyValueStorage::writeValue(const std::string& key, std::string value, Batc
   const std::filesystem::path file = valueFilePath(key);
   const Manifest::Member* member = manifest_.find(key);
   if (utf16Length(value) > kInlineLimit) {
-    if (auto written = fs::writeFileAtomically(file, value); !written) {
+    if (auto written = batch.valueFiles.stage(key, file, value); !written) {
       batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, written.error(), keyEntry(key)));
       return;
     }
     batch.obsoleteValueFiles.erase(key);
+    batch.membersBeforeStaging.try_emplace(key, member ? std::optional<Manifest::Member>(*member) : std::nullopt);
     if (!member || *member) {
       manifest_.set(key, std::nullopt);
       batch.manifestChanged = true;
@@ -307,6 +310,7 @@ void KeyValueStorage::writeValue(const std::string& key, std::string value, Batc
     cache_.put(file.string(), std::move(value));
     return;
   }
+  batch.valueFiles.discard(key);
   if (member && !*member) {
     batch.obsoleteValueFiles.insert(key);
     cache_.remove(file.string());
@@ -316,6 +320,17 @@ void KeyValueStorage::writeValue(const std::string& key, std::string value, Batc
 }
 
 void KeyValueStorage::finish(Batch& batch) {
+  for (auto& [key, error] : batch.valueFiles.commit()) {
+    // The value never got in place: the key keeps what it had before the batch.
+    const std::optional<Manifest::Member>& before = batch.membersBeforeStaging.at(key);
+    if (before) {
+      manifest_.set(key, *before);
+    } else {
+      manifest_.erase(key);
+    }
+    cache_.remove(valueFilePath(key).string());
+    batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, error, keyEntry(key)));
+  }
   if (!batch.manifestChanged) return;
   if (auto written = fs::writeFileAtomically(manifestPath(), manifest_.serialize()); !written) {
     // The old manifest still names the old value files, so they stay.

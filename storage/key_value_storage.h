@@ -15,9 +15,9 @@
 //   stored value stays as it was;
 // - an operation argument that is not a list: one error record, nothing touched.
 //
-// Crash safety: value files are written (atomically) before the manifest that names
-// them, and value files a batch made obsolete are deleted only after the manifest
-// that no longer names them is on disk. A manifest that does not parse is moved
+// Crash safety: a batch's value files are written aside, flushed and renamed into
+// place before the manifest that names them is written (atomically), and value files
+// the batch made obsolete are deleted only after that manifest is on disk. A manifest that does not parse is moved
 // aside to "manifest.json.corrupt-<time>" before the store starts empty.
 
 #include <filesystem>
@@ -26,6 +26,7 @@
 
 #include "platform/value.h"
 #include "storage/manifest.h"
+#include "storage/staged_value_files.h"
 #include "storage/value_cache.h"
 
 namespace zol::storage {
@@ -59,12 +60,16 @@ class KeyValueStorage {
     Value errors = Value::array();
     bool manifestChanged = false;
     std::unordered_set<std::string> obsoleteValueFiles;  // keys whose files go after the manifest
+    StagedValueFiles valueFiles;                         // go in place before the manifest
+    // Members as they were before the batch first staged a value file for the key
+    // (none: no member), to restore should that file not get into place.
+    std::unordered_map<std::string, std::optional<Manifest::Member>> membersBeforeStaging;
   };
 
   Value setup();  // null, or the setup's error record
   void loadManifestText(const std::string& text);
   void preserveCorruptManifest(const std::string& text);
-  std::optional<std::string> valueOf(const std::string& key, Value& errors);
+  std::optional<std::string> valueOf(const std::string& key, Value& errors, const Batch* batch = nullptr);
   void writePair(const Value& pair, Batch& batch);
   void mergePair(const Value& pair, Batch& batch);
   void writeValue(const std::string& key, std::string value, Batch& batch);

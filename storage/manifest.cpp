@@ -72,7 +72,15 @@ class ManifestReader : public nlohmann::json_sax<nlohmann::json> {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+struct EscapeTable {
+  bool escape[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 0x20; ++c) escape[c] = true;
+    escape[static_cast<unsigned char>('"')] = true;
+    escape[static_cast<unsigned char>('\\')] = true;
+  }
+};
+constexpr EscapeTable kEscapes;
 
 }  // namespace
 
@@ -83,7 +91,32 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::size_t* skip
                                                 /*strict=*/true);
   if (!parsed || !reader.sawObject()) return std::nullopt;
   if (skippedMembers) *skippedMembers = reader.skipped();
+  for (const auto& [key, member] : manifest.members_) manifest.textBytes_ += textSize(key, member);
   return manifest;
+}
+
+std::size_t Manifest::textSize(const std::string& key, const Member& member) {
+  return key.size() + (member ? member->size() : 4) + 6;  // quotes, colon, comma
+}
+
+void Manifest::set(const std::string& key, Member member) {
+  auto [entry, inserted] = members_.try_emplace(key);
+  if (!inserted) textBytes_ -= textSize(key, entry->second);
+  entry->second = std::move(member);
+  textBytes_ += textSize(key, entry->second);
+}
+
+bool Manifest::erase(const std::string& key) {
+  auto entry = members_.find(key);
+  if (entry == members_.end()) return false;
+  textBytes_ -= textSize(key, entry->second);
+  members_.erase(entry);
+  return true;
+}
+
+void Manifest::clear() {
+  members_.clear();
+  textBytes_ = 2;
 }
 
 const Manifest::Member* Manifest::find(const std::string& key) const {
@@ -96,7 +129,7 @@ void appendJsonString(std::string& out, std::string_view text) {
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (!needsEscape(c)) continue;
+    if (!kEscapes.escape[c]) continue;
     out.append(text.data() + runStart, i - runStart);
     runStart = i + 1;
     switch (c) {
@@ -118,10 +151,8 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 std::string Manifest::serialize() const {
-  std::size_t estimate = 2;
-  for (const auto& [key, member] : members_) estimate += key.size() + (member ? member->size() : 4) + 6;
   std::string out;
-  out.reserve(estimate);
+  out.reserve(textBytes_ + textBytes_ / 16);
   out.push_back('{');
   bool first = true;
   for (const auto& [key, member] : members_) {

@@ -30,17 +30,20 @@ class Manifest {
 
   const Member* find(const std::string& key) const;
   bool contains(const std::string& key) const { return members_.contains(key); }
-  void set(const std::string& key, Member member) { members_.insert_or_assign(key, std::move(member)); }
+  void set(const std::string& key, Member member);
   // True when the key was a member.
-  bool erase(const std::string& key) { return members_.erase(key) > 0; }
-  void clear() { members_.clear(); }
+  bool erase(const std::string& key);
+  void clear();
 
   std::size_t size() const { return members_.size(); }
   bool empty() const { return members_.empty(); }
   const Members& members() const { return members_; }
 
  private:
+  static std::size_t textSize(const std::string& key, const Member& member);
+
   Members members_;
+  std::size_t textBytes_ = 2;  // an upper bound of the serialised size, before escapes
 };
 
 // Appends `text` to `out` as a JSON string literal (quotes included).

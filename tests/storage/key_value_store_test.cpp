@@ -139,6 +139,40 @@ TEST_F(KeyValueStoreTest, ValueMovesBetweenFileAndManifestAsItGrowsAndShrinks) {
   EXPECT_EQ(store().valueOf("k"), "small again");
 }
 
+TEST_F(KeyValueStoreTest, OneKeyChangingSizeWithinABatchEndsWithItsLastValue) {
+  const std::string first = repeat(1500, "1");
+  const std::string last = repeat(1600, "2");
+  store().write(Value::array({pair("k", first), pair("k", "small"), pair("k", last)}));
+  EXPECT_EQ(readText(valueFile(store(), "k")), last);
+  store().write(Value::array({pair("k", first), pair("k", "small")}));
+  EXPECT_FALSE(stdfs::exists(valueFile(store(), "k")));
+
+  StoreProcessState::shared().cache().clear();
+  store().invalidate();
+  EXPECT_EQ(store().valueOf("k"), "small");
+}
+
+TEST_F(KeyValueStoreTest, MergesOfOneKeyInABatchBuildOnEachOtherBeyondTheCache) {
+  // Too large for the memory cache, so the second merge must find the first one's file.
+  const std::string huge = repeat(ValueCache::kDefaultCostLimit + 10, "h");
+  store().write(Value::array({pair("k", Value{{"a", huge}}.dump())}));
+  EXPECT_TRUE(store().merge(Value::array({pair("k", R"({"b":1})"), pair("k", R"({"c":2})")})).is_null());
+
+  const Value merged = Value::parse(store().valueOf("k").get<std::string>());
+  EXPECT_EQ(merged["a"], huge);
+  EXPECT_EQ(merged["b"], 1);
+  EXPECT_EQ(merged["c"], 2);
+}
+
+TEST_F(KeyValueStoreTest, ValueFilesLeftHalfWrittenByAKilledProcessAreRemovedOnLoad) {
+  store().write(Value::array({pair("k", "v")}));
+  const stdfs::path leftover = store().dataDirectory() / (crypto::md5Hex("k") + ".staged-Ab12Cd");
+  writeText(leftover, "half a val");
+  store().invalidate();
+  EXPECT_EQ(store().valueOf("k"), "v");
+  EXPECT_FALSE(stdfs::exists(leftover));
+}
+
 TEST_F(KeyValueStoreTest, RewritesTheManifestOnlyWhenABatchChangedIt) {
   store().write(Value::array({pair("k", "v")}));
 

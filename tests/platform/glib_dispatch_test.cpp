@@ -153,10 +153,12 @@ TEST_F(GLibDispatchTest, GlobalQueueRunsEveryTaskOnItsWorkers) {
 }
 
 TEST_F(GLibDispatchTest, QueueReleasedByItsOwnTaskShutsDownCleanly) {
-  auto queue = dispatch_->createSerialQueue("self-owned");
+  // Only the task owns the queue, so its destruction runs on the queue's own thread.
+  auto owner = std::make_shared<std::shared_ptr<TaskRunner>>(dispatch_->createSerialQueue("self-owned"));
+  TaskRunner* queue = owner->get();
   std::promise<void> released;
-  queue->post([&] {
-    queue.reset();
+  queue->post([owner = std::move(owner), &released] {
+    owner->reset();
     released.set_value();
   });
   ASSERT_EQ(released.get_future().wait_for(seconds(10)), std::future_status::ready);

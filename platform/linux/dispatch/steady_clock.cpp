@@ -23,14 +23,11 @@ SteadyClock::~SteadyClock() {
 }
 
 Clock::TimerId SteadyClock::schedule(TimePoint deadline, Task fire) {
-  TimerId id;
-  {
-    std::lock_guard lock(state_->mutex);
-    id = state_->nextId++;
-    if (state_->stopping) return id;
-    state_->timers.emplace(Key{deadline, id}, std::move(fire));
-    state_->deadlines.emplace(id, deadline);
-  }
+  std::lock_guard lock(state_->mutex);
+  const TimerId id = state_->nextId++;
+  if (state_->stopping) return id;
+  state_->timers.emplace(Key{deadline, id}, std::move(fire));
+  state_->deadlines.emplace(id, deadline);
   state_->changed.notify_all();
   return id;
 }

@@ -48,11 +48,11 @@ WorkerQueue::~WorkerQueue() {
 
 void WorkerQueue::post(Task task) {
   if (!task) return;
-  {
-    std::lock_guard lock(state_->mutex);
-    if (state_->stopping) return;
-    state_->tasks.push_back(std::move(task));
-  }
+  // Notified under the lock: once it is released the task may run and drop the
+  // queue's last owner, so this object must not be touched after that.
+  std::lock_guard lock(state_->mutex);
+  if (state_->stopping) return;
+  state_->tasks.push_back(std::move(task));
   state_->available.notify_one();
 }
 

@@ -108,6 +108,11 @@ void WebKitEngineView::connectSignals() {
   g_signal_connect(view, "create", G_CALLBACK(&WebKitEngineView::onCreate), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebKitEngineView::onProcessTerminated), this);
   g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(&WebKitEngineView::onProgress), this);
+  // From here on WebKit's own title is as fresh as the document's.
+  g_signal_connect_swapped(view, "notify::title", G_CALLBACK(+[](gpointer data) {
+                             static_cast<WebKitEngineView*>(data)->documentTitle_.reset();
+                           }),
+                           this);
 }
 
 std::string WebKitEngineView::url() const {
@@ -116,9 +121,9 @@ std::string WebKitEngineView::url() const {
 }
 
 std::string WebKitEngineView::title() const {
+  if (documentTitle_) return *documentTitle_;
   const char* title = webkit_web_view_get_title(webView_.get());
-  if (title && *title) return title;
-  return documentTitle_;
+  return title ? title : "";
 }
 
 bool WebKitEngineView::isLoading() const { return webkit_web_view_is_loading(webView_.get()); }
@@ -375,7 +380,7 @@ void WebKitEngineView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
   auto* self = static_cast<WebKitEngineView*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
-      self->documentTitle_.clear();
+      self->documentTitle_.reset();
       self->committed_ = false;
       self->failedThisLoad_ = false;
       break;

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/linux/web/gobject_ref.h"
@@ -83,7 +84,8 @@ class WebKitEngineView final : public WebEngineView {
   GObjectPtr<WebKitWebView> webView_;
   std::unique_ptr<WebKitCookieStore> cookieStore_;
   std::string baseUserAgent_;
-  std::string documentTitle_;
+  // The document's title read when the load finished, until WebKit reports one.
+  std::optional<std::string> documentTitle_;
   // The URL this view was last told to load; its first decision is the main frame's.
   std::string apiLoadURL_;
   bool committed_ = false;

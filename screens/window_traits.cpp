@@ -1,7 +1,5 @@
 #include "screens/window_traits.h"
 
-#include <map>
-
 #include "platform/log.h"
 #include "platform/uikit/ui_run_loop.h"
 #include "screens/page_controller.h"
@@ -19,16 +17,10 @@ bool hasSet(const PageController& controller, ScreenTrait trait) {
   return controller.screen() && controller.screen()->hasTraitSet(trait);
 }
 
-// Main thread only: whether view-controller-based status bar appearance is on, read
-// once per bundle.
+// Read on every use: a dictionary lookup is cheap and the answer cannot go stale.
 bool statusBarAppearanceIsControllerBased(const Bundle& bundle) {
-  static std::map<const Bundle*, bool> checked;
-  auto found = checked.find(&bundle);
-  if (found != checked.end()) return found->second;
   auto value = bundle.objectForInfoDictionaryKey("UIViewControllerBasedStatusBarAppearance");
-  bool on = value && ((value->is_boolean() && value->get<bool>()) || (value->is_number() && value->get<double>() != 0));
-  checked.emplace(&bundle, on);
-  return on;
+  return value && ((value->is_boolean() && value->get<bool>()) || (value->is_number() && value->get<double>() != 0));
 }
 }  // namespace
 

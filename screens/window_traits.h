@@ -14,8 +14,7 @@ enum class ScreenTrait { StatusBarStyle, StatusBarAnimation, StatusBarHidden, Or
 // The screen that decides `trait` when the search starts at `start`, or null.
 PageController* traitOwner(const PageController& start, ScreenTrait trait);
 
-// Logs the Info.plist message when view-controller-based status bar appearance is off
-// (the key is read once per bundle).
+// Logs the Info.plist message when view-controller-based status bar appearance is off.
 void checkStatusBarAppearanceKey(const Environment& environment);
 // Asks the root view controller to update the status bar inside a 0.4 s animation.
 void updateStatusBarAppearance(UIWindow& window);

@@ -102,13 +102,35 @@ void UIWindow::rotateInterface(UIInterfaceOrientation orientation) {
   }
 }
 
+UIViewController* UIWindow::statusBarDecider() const {
+  // A full-screen presentation takes over the status bar; sheets leave it to what is
+  // below them.
+  UIViewController* decider = rootViewController_.get();
+  for (UIViewController* c = rootViewController_.get(); c;) {
+    UIViewController* presented = nullptr;
+    for (UIViewController* d = c; d && !presented;) {
+      presented = d->presentedViewController();
+      auto* navigation = dynamic_cast<UINavigationController*>(d);
+      d = navigation ? navigation->topViewController()
+                     : (d->childViewControllers().empty() ? nullptr : d->childViewControllers().back().get());
+    }
+    if (!presented) break;
+    auto style = presented->modalPresentationStyle();
+    if (style == UIModalPresentationStyle::FullScreen || style == UIModalPresentationStyle::OverFullScreen) {
+      decider = presented;
+    }
+    c = presented;
+  }
+  return decider;
+}
+
 StatusBarAppearance UIWindow::statusBarAppearance() const {
   StatusBarAppearance appearance;
-  UIViewController* styleOwner = rootViewController_.get();
+  UIViewController* styleOwner = statusBarDecider();
   while (styleOwner && styleOwner->childViewControllerForStatusBarStyle()) {
     styleOwner = styleOwner->childViewControllerForStatusBarStyle();
   }
-  UIViewController* hiddenOwner = rootViewController_.get();
+  UIViewController* hiddenOwner = statusBarDecider();
   while (hiddenOwner && hiddenOwner->childViewControllerForStatusBarHidden()) {
     hiddenOwner = hiddenOwner->childViewControllerForStatusBarHidden();
   }
@@ -121,7 +143,7 @@ StatusBarAppearance UIWindow::statusBarAppearance() const {
 }
 
 bool UIWindow::homeIndicatorAutoHidden() const {
-  UIViewController* owner = rootViewController_.get();
+  UIViewController* owner = statusBarDecider();
   while (owner && owner->childViewControllerForHomeIndicatorAutoHidden()) {
     owner = owner->childViewControllerForHomeIndicatorAutoHidden();
   }

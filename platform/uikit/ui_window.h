@@ -64,6 +64,8 @@ class UIWindow : public UIView {
 
  private:
   void rotateInterface(UIInterfaceOrientation orientation);
+  // The root, or the top-most full-screen presented controller.
+  UIViewController* statusBarDecider() const;
 
   std::shared_ptr<UIViewController> rootViewController_;
   bool key_ = false;

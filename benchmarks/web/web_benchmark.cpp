@@ -1,0 +1,107 @@
+// What the navigation exchange adds to a page load, and how fast pages can post
+// messages to the script application. Runs on real WebKit under xvfb-run -a.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "tests/web/web_test_world.h"
+#include "web/shared_web_engine.h"
+
+namespace zol::web::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void servePages(WebTestWorld& world) {
+  static bool served = false;
+  if (served) return;
+  served = true;
+  world.server().server().Get("/bench/page", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("<html><head><title>Bench</title></head><body>bench</body></html>", "text/html");
+  });
+}
+
+// Counts finished loads of an engine view that nobody is asked about.
+class FinishCounter final : public NavigationDelegate {
+ public:
+  int finished = 0;
+  void decidePolicyForNavigationAction(const NavigationAction&, NavigationActionDecision decision) override {
+    decision(NavigationActionPolicy::Allow);
+  }
+  void decidePolicyForNavigationResponse(const NavigationResponse&, NavigationResponseDecision decision) override {
+    decision(NavigationResponsePolicy::Allow);
+  }
+  void didFailProvisionalNavigation(const WebError&) override {}
+  void didFinishNavigation() override { ++finished; }
+  void didReceiveAuthenticationChallenge(const AuthenticationChallenge&, ChallengeDecision decision) override {
+    decision(ChallengeAnswer{});
+  }
+  void webContentProcessDidTerminate() override {}
+};
+
+void BM_PlainLoad(benchmark::State& state) {
+  auto& world = WebTestWorld::shared();
+  servePages(world);
+  WebEngine* engine = sharedWebEngine(world.environment());
+  WebViewConfiguration configuration;
+  configuration.userContentController = engine->createUserContentController();
+  auto view = engine->createView(configuration);
+  FinishCounter counter;
+  view->setNavigationDelegate(&counter);
+  int iteration = 0;
+  for (auto _ : state) {
+    int before = counter.finished;
+    auto start = Clock::now();
+    view->loadRequest(URLRequest{world.server().url("/bench/page?n=" + std::to_string(++iteration)), "", {}, "", ""});
+    if (!world.runUntil([&] { return counter.finished > before; })) state.SkipWithError("load timed out");
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  view->setNavigationDelegate(nullptr);
+}
+BENCHMARK(BM_PlainLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
+
+// The same load through WebContentView, answered at once from the module's queue.
+void BM_DecidedLoad(benchmark::State& state) {
+  auto& world = WebTestWorld::shared();
+  servePages(world);
+  world.context().navigationPolicy = [](const Value&) { return std::optional<bool>(true); };
+  auto view = world.makeView(Value::object());
+  int iteration = 0;
+  for (auto _ : state) {
+    auto before = world.context().eventsOf(view->tag(), "onLoadingFinish").size();
+    auto start = Clock::now();
+    view->updateProps(
+        Value{{"newSource", {{"uri", world.server().url("/bench/page?d=" + std::to_string(++iteration))}}}});
+    if (!world.runUntil([&] { return world.context().eventsOf(view->tag(), "onLoadingFinish").size() > before; }))
+      state.SkipWithError("load timed out");
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    world.context().events.clear();
+  }
+  world.removeView(view);
+}
+BENCHMARK(BM_DecidedLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
+
+void BM_PageMessages(benchmark::State& state) {
+  auto& world = WebTestWorld::shared();
+  servePages(world);
+  auto view = world.makeView(Value{{"messagingEnabled", true}, {"newSource", {{"uri", world.server().url("/bench/page")}}}});
+  world.runUntil([&] { return !world.context().eventsOf(view->tag(), "onLoadingFinish").empty(); });
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    world.context().events.clear();
+    view->evaluateScript("for (var i = 0; i < " + std::to_string(count) + "; i++) window.AppBridge.postMessage(i); true");
+    if (!world.runUntil([&] {
+          return world.context().eventsOf(view->tag(), "onMessage").size() >= static_cast<std::size_t>(count);
+        }))
+      state.SkipWithError("messages timed out");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  world.removeView(view);
+}
+BENCHMARK(BM_PageMessages)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+}  // namespace zol::web::testing
+
+BENCHMARK_MAIN();

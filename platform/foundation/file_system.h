@@ -13,7 +13,9 @@
 namespace zol::fs {
 
 // Writes to a temporary file beside `path`, flushes it to disk and renames it into
-// place: readers see the old or the new content, never a torn one.
+// place, then flushes the directory so the rename survives a crash: readers see the old
+// or the new content, never a torn one. On failure the old file is untouched and no
+// temporary file is left behind.
 Expected<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 Expected<std::string> readFile(const std::filesystem::path& path);
 

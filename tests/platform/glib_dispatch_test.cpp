@@ -152,6 +152,14 @@ TEST_F(GLibDispatchTest, GlobalQueueRunsEveryTaskOnItsWorkers) {
   EXPECT_FALSE(global->runsTasksOnCurrentThread());
 }
 
+TEST_F(GLibDispatchTest, DestroyingASerialQueueFinishesTheTasksAlreadyPostedAndJoins) {
+  auto queue = dispatch_->createSerialQueue("finishing");
+  std::atomic<int> ran = 0;
+  for (int i = 0; i < 100; ++i) queue->post([&] { ++ran; });
+  queue.reset();
+  EXPECT_EQ(ran, 100);
+}
+
 TEST_F(GLibDispatchTest, QueueReleasedByItsOwnTaskShutsDownCleanly) {
   // Only the task owns the queue, so its destruction runs on the queue's own thread.
   auto owner = std::make_shared<std::shared_ptr<TaskRunner>>(dispatch_->createSerialQueue("self-owned"));

@@ -201,9 +201,9 @@ void PageStackView::applyPushList(const std::vector<std::shared_ptr<UIViewContro
     if (nav_->contains(newTop.get())) {
       nav_->setViewControllers(list, false);
     } else {
-      std::vector<std::shared_ptr<UIViewController>> below(list.begin(), list.end() - 1);
-      nav_->setViewControllers(below, false);
-      nav_->pushViewController(newTop, true);
+      // Screens below the new top arrive unseen and the new top is pushed: one
+      // animated change, as UIKit coalesces setting them and pushing in the same turn.
+      nav_->setViewControllers(list, true);
     }
   } else {
     auto* newScreen = asPage(newTop.get()) ? asPage(newTop.get())->screen() : nullptr;

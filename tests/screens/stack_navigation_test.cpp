@@ -165,6 +165,16 @@ TEST_F(StackNavigationTest, ChecksThatReplacingTheRootWithPushSetsTheNewRootAnim
   EXPECT_FALSE(progressSamples(3).empty()) << "animated because the old root was on screen";
 }
 
+TEST_F(StackNavigationTest, ChecksThatScreensDeclaredTogetherArePushedAsOneWithOnlyTheTopAppearing) {
+  PageStackView& stack = stackWith(1);
+  for (int tag : {3, 4, 5}) mount(stack, makeScreen(tag), static_cast<std::size_t>(tag - 2));
+  settle();
+  EXPECT_EQ(eventLog(), (Log{"2:willDisappear", "2:transitionProgress(0,c1,f1)", "5:willAppear",
+                             "5:transitionProgress(0,c0,f1)", "2:disappear", "2:transitionProgress(1,c1,f1)",
+                             "5:appear", "5:transitionProgress(1,c0,f1)", "1:finishTransitioning"}));
+  EXPECT_EQ(depth(stack), 4u);
+}
+
 TEST_F(StackNavigationTest, ChecksThatChangesDuringATransitionAreAppliedOnceItEnds) {
   PageStackView& stack = stackWith(1);
   mount(stack, makeScreen(3), 1);

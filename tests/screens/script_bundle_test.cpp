@@ -1,0 +1,139 @@
+// A script bundle that declares a stack through UIManager and hears the screens'
+// events: a push, a pop by the back button, a pop of several screens and a modal.
+
+#include <gtest/gtest.h>
+
+#include "platform/script_runtime.h"
+#include "platform/testing/test_environment.h"
+#include "platform/uikit/ca_display_link.h"
+#include "platform/uikit/ui_run_loop.h"
+#include "platform/uikit/ui_window.h"
+#include "screens/screens_control.h"
+
+namespace zol::testing {
+namespace {
+
+constexpr const char* kBundle = R"JS(
+globalThis.events = [];
+const names = ['willAppear', 'appear', 'willDisappear', 'disappear', 'dismissed', 'nativeDismissCancelled', 'gestureCancel'];
+function handlers(screen) {
+  const result = {};
+  for (const name of names) {
+    result['on' + name[0].toUpperCase() + name.slice(1)] = event =>
+      events.push(screen + ':' + name + (event && event.dismissCount !== undefined ? '(' + event.dismissCount + ')' : ''));
+  }
+  return result;
+}
+globalThis.screens = {};
+globalThis.makeScreen = (name, props) => {
+  screens[name] = UIManager.createView('PageView', Object.assign({activityState: 2}, props, handlers(name)));
+};
+globalThis.declare = list => UIManager.setChildren(stack, list.map(name => screens[name]));
+AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
+  globalThis.stack = UIManager.createView('PageStackView', {onFinishTransitioning: () => events.push('stack:finishTransitioning')});
+  UIManager.setFrame(stack, {x: 0, y: 0, width: 393, height: 852});
+  makeScreen('home', {});
+  declare(['home']);
+  UIManager.setChildren(rootTag, [stack]);
+});
+)JS";
+
+class BundleDelegate : public ScriptRuntimeFactoryDelegate {
+ public:
+  explicit BundleDelegate(const Bundle& bundle) : bundle_(bundle) {}
+  std::optional<std::filesystem::path> bundleLocation() const override {
+    return bundle_.urlForResource("main", "jsbundle");
+  }
+
+ private:
+  const Bundle& bundle_;
+};
+
+class NoCapabilities : public CapabilityProviding {
+ public:
+  const std::vector<std::string>& requestHandlerClasses() override { return empty_; }
+  const std::vector<std::string>& imageDecoderClasses() override { return empty_; }
+  const std::vector<std::string>& imageLoaderClasses() override { return empty_; }
+  std::vector<std::string> mainQueueSetupModules() override { return {}; }
+  const ComponentClassTable& componentClasses() override { return components_; }
+  const ModuleProviderTable& moduleProviderTable() override { return modules_; }
+
+ private:
+  std::vector<std::string> empty_;
+  ComponentClassTable components_;
+  ModuleProviderTable modules_;
+};
+
+class ScreensScriptTest : public ::testing::Test {
+ protected:
+  ScreensScriptTest() : runLoop_(env_.dispatch().mainQueue()) {
+    env_.writeBundleFile("main.jsbundle", kBundle);
+    auto delegate = std::make_shared<BundleDelegate>(env_.mainBundle());
+    delegate->setCapabilityProvider(std::make_shared<NoCapabilities>());
+    factory_ = ScriptRuntimeFactory::create(delegate, env_.environment());
+    factory_->startScriptApplication("ZOLMobile", window_, std::nullopt);
+    frames(1.0);
+  }
+  ~ScreensScriptTest() override {
+    if (factory_->runtime()) factory_->runtime()->shutdown();
+    env_.dispatch().drain();
+  }
+
+  void frames(double seconds) {
+    env_.dispatch().drain();
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) env_.dispatch().advance(CADisplayLink::kFrameInterval);
+  }
+  Value eval(const std::string& source) {
+    std::optional<Expected<Value>> result;
+    factory_->runtime()->evaluate(source, [&](Expected<Value> value) { result = std::move(value); });
+    env_.dispatch().drain();
+    if (!result || !*result) {
+      ADD_FAILURE() << "evaluation failed: " << source;
+      return nullptr;
+    }
+    return result->value();
+  }
+  // Runs `source`, lets the transitions play, and answers the events heard meanwhile.
+  Value act(const std::string& source) {
+    eval("events.length = 0; " + source + "; 0");
+    frames(1.5);
+    return eval("events");
+  }
+
+  TestEnvironment env_;
+  UIRunLoop::Installation runLoop_;
+  std::shared_ptr<UIWindow> window_ = std::make_shared<UIWindow>(Rect::make(0, 0, 393, 852));
+  std::shared_ptr<ScriptRuntimeFactory> factory_;
+};
+
+TEST_F(ScreensScriptTest, ChecksTheEventSequencesOfPushBackMultiPopAndModal) {
+  ASSERT_NE(factory_->runtime(), nullptr);
+  EXPECT_EQ(eval("events"), Value::parse(R"J(["home:willAppear", "home:appear"])J"));
+
+  EXPECT_EQ(act("makeScreen('a', {}); declare(['home', 'a'])"),
+            Value::parse(R"J(["home:willDisappear", "a:willAppear", "home:disappear", "a:appear",
+                             "stack:finishTransitioning"])J"));
+
+  eval("events.length = 0; 0");
+  ASSERT_TRUE(tapBack(*window_).has_value());
+  frames(1.5);
+  EXPECT_EQ(eval("events"), Value::parse(R"J(["a:willDisappear", "home:willAppear", "a:dismissed(1)", "a:disappear",
+                                             "home:appear", "stack:finishTransitioning"])J"));
+  eval("UIManager.deleteView(screens.a); declare(['home']); 0");
+  frames(0.5);
+
+  EXPECT_EQ(act("for (const n of ['b', 'c', 'd']) makeScreen(n, {}); declare(['home', 'b', 'c', 'd'])"),
+            Value::parse(R"J(["home:willDisappear", "d:willAppear", "home:disappear", "d:appear",
+                             "stack:finishTransitioning"])J"));
+  EXPECT_EQ(act("declare(['home'])"),
+            Value::parse(R"J(["d:willDisappear", "home:willAppear", "d:dismissed(3)", "d:disappear", "home:appear",
+                             "stack:finishTransitioning"])J"));
+
+  EXPECT_EQ(act("makeScreen('m', {stackPresentation: 'modal'}); declare(['home', 'm'])"),
+            Value::parse(R"J(["m:willAppear", "m:appear", "stack:finishTransitioning"])J"));
+  EXPECT_EQ(act("declare(['home'])"),
+            Value::parse(R"J(["m:willDisappear", "m:dismissed(1)", "m:disappear", "stack:finishTransitioning"])J"));
+}
+
+}  // namespace
+}  // namespace zol::testing

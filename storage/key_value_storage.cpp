@@ -78,15 +78,12 @@ Value KeyValueStorage::setup() {
     auto created = fs::createDirectories(dataDirectory_);
     if (!created) return errorRecordWithError(kFailedToCreateDirectory, created.error());
     processState_.markDirectoryCreated(dataDirectory_);
+    // After removeAll the manifest stays loaded, yet the new directory needs the setting too.
+    if (loaded_) applyBackupExclusion();
   }
   if (loaded_) return nullptr;
 
-  if (fs::isDirectory(dataDirectory_)) {
-    if (auto excluded = fs::setExcludedFromBackup(dataDirectory_, excludeFromBackup_); !excluded) {
-      log::warning(kLogCategory, "Failed to set the backup exclusion of the storage directory: " +
-                                     excluded.error().describe());
-    }
-  }
+  if (fs::isDirectory(dataDirectory_)) applyBackupExclusion();
 
   FileRead read = readStorageFile(manifestPath(), kManifestKey);
   StagedValueFiles::removeLeftovers(dataDirectory_);
@@ -101,6 +98,13 @@ Value KeyValueStorage::setup() {
   }
   loaded_ = true;
   return nullptr;
+}
+
+void KeyValueStorage::applyBackupExclusion() {
+  if (auto excluded = fs::setExcludedFromBackup(dataDirectory_, excludeFromBackup_); !excluded) {
+    log::warning(kLogCategory,
+                 "Failed to set the backup exclusion of the storage directory: " + excluded.error().describe());
+  }
 }
 
 void KeyValueStorage::loadManifestText(const std::string& text) {

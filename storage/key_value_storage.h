@@ -67,6 +67,7 @@ class KeyValueStorage {
   };
 
   Value setup();  // null, or the setup's error record
+  void applyBackupExclusion();
   void loadManifestText(const std::string& text);
   void preserveCorruptManifest(const std::string& text);
   std::optional<std::string> valueOf(const std::string& key, Value& errors, const Batch* batch = nullptr);

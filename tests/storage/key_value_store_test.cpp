@@ -538,6 +538,12 @@ TEST_P(BackupExclusionTest, AppliesTheInfoPlistSettingToTheDataDirectory) {
   auto excluded = fs::isExcludedFromBackup(store().dataDirectory());
   ASSERT_TRUE(excluded.has_value());
   EXPECT_EQ(*excluded, GetParam().excluded);
+
+  store().call("removeAll");
+  store().write(Value::array({pair("k", "v")}));
+  excluded = fs::isExcludedFromBackup(store().dataDirectory());
+  ASSERT_TRUE(excluded.has_value());
+  EXPECT_EQ(*excluded, GetParam().excluded) << "also for the directory made again after removeAll";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, BackupExclusionTest,

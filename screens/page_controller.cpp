@@ -146,17 +146,22 @@ void PageController::viewDidLayoutSubviews() {
 }
 
 void PageController::willMoveToParentViewController(UIViewController* parent) {
+  // Containment outside a navigation transition marks the move as UIKit does.
   if (parent) {
+    setMovingToParent(true);
     leavingByDeclaration_ = false;
     removedFromParent_ = false;
     return;
   }
+  setMovingFromParent(true);
   if (isViewLoaded()) {
     if (UIView* responder = view().findFirstResponder()) rememberedResponder_ = responder->weak_from_this();
   }
 }
 
 void PageController::didMoveToParentViewController(UIViewController* parent) {
+  setMovingToParent(false);
+  setMovingFromParent(false);
   if (!parent) {
     removedFromParent_ = !leavingByDeclaration_;
     leavingByDeclaration_ = false;

@@ -7,6 +7,7 @@
 #include "platform/uikit/ui_alert_controller.h"
 #include "tests/web/web_test_fixture.h"
 #include "web/http_cookie_storage.h"
+#include "web/legacy_web_view_registration.h"
 
 namespace zol::web::testing {
 namespace {
@@ -139,6 +140,20 @@ TEST_F(WebPageLifeTest, checksThatRecyclingTearsDownAndTheNextPlacementLoadsAgai
   world.window().rootViewController()->view().addSubview(view->viewPointer());
   ASSERT_TRUE(waitFor("onLoadingFinish", 2));
   EXPECT_EQ(events("onLoadingFinish")[1]["title"], "Recycled");
+}
+
+TEST_F(WebPageLifeTest, checksThatTagCommandsReachOnlyWebContentViews) {
+  page("/life/tagged", "<html><head><title>Tagged</title></head></html>");
+  view = world.makeView(Value{{"newSource", source("/life/tagged")}});
+  ASSERT_TRUE(waitFor("onLoadingFinish"));
+  PlainComponentView other(world.context(), 4242, "PageView");
+  world.context().registerComponent(&other);
+  LogCapture capture;
+  runTagCommand(world.context(), 4242, "refreshPage", {});
+  runTagCommand(world.context(), view->tag(), "refreshPage", {});
+  ASSERT_TRUE(waitFor("onLoadingFinish", 2)) << "the tag command did not reload the page";
+  world.context().unregisterComponent(4242);
+  EXPECT_EQ(capture.count(LogLevel::Error, "expecting WebContentView, got: PageView"), 1u);
 }
 
 }  // namespace

@@ -127,6 +127,18 @@ TEST_F(NativeModulesTest, ChecksThatConstantsAreReadOnceAsPlainProperties) {
   EXPECT_EQ(echo->constantReads, 1);
 }
 
+TEST_F(NativeModulesTest, ChecksThatOperationsRunOnTheirModulesQueue) {
+  evalOffMain("globalThis.answers = []; NativeModules.MainEcho.ping().then(a => answers.push(a)); "
+              "NativeModules.Echo.echo('serial').then(a => answers.push(a)); 0");
+  // The serial module answers while the main-queue one waits for main.
+  EXPECT_EQ(mainEcho->runs, 0);
+  EXPECT_EQ(evalOffMain("answers"), Value::array({"serial"}));
+  environment.dispatch().main().runUntilIdle();
+  EXPECT_EQ(mainEcho->runs, 1);
+  drain();
+  EXPECT_EQ(eval("answers"), Value::array({"serial", "pong"}));
+}
+
 TEST_F(NativeModulesTest, ChecksThatAnObjectOperationReturnsSynchronously) {
   EXPECT_EQ(eval("NativeModules.Echo.sum(2, 3.5)"), (Value{{"sum", 5.5}}));
 }

@@ -98,9 +98,16 @@ Value EchoModule::constants() {
   return Value{{"answer", 42}, {"name", "echo"}};
 }
 
-FakeProvider::FakeProvider(std::shared_ptr<EchoModule> echo) {
+MainEchoModule::MainEchoModule() {
+  operations_ = {{"ping", {}, ResultKind::Pending, [this](Invocation& call) {
+                    ++runs;
+                    call.takePending().resolve("pong");
+                  }}};
+}
+
+FakeProvider::FakeProvider(std::shared_ptr<EchoModule> echo, std::shared_ptr<MainEchoModule> mainEcho) {
   components_ = {{"FakeView", &fakeViewClass()}, {"EmptyView", nullptr}};
-  modules_ = {{"Echo", std::move(echo)}};
+  modules_ = {{"Echo", std::move(echo)}, {"MainEcho", std::move(mainEcho)}};
 }
 
 const ViewClass& FakeProvider::fakeViewClass() {
@@ -138,6 +145,20 @@ Value ScriptRuntimeTest::eval(const std::string& source) {
   }
   if (!*result) {
     ADD_FAILURE() << "evaluate threw: " << result->error().message << "\n  in: " << source;
+    return nullptr;
+  }
+  return result->value();
+}
+
+Value ScriptRuntimeTest::evalOffMain(const std::string& source) {
+  std::optional<Expected<Value>> result;
+  runtime().evaluate(source, [&](Expected<Value> value) { result = std::move(value); });
+  for (bool ran = true; ran;) {
+    ran = false;
+    for (auto& queue : environment.dispatch().serialQueues()) ran = queue->runUntilIdle() > 0 || ran;
+  }
+  if (!result || !*result) {
+    ADD_FAILURE() << "evaluate failed: " << source;
     return nullptr;
   }
   return result->value();

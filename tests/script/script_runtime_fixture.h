@@ -55,9 +55,23 @@ class EchoModule : public NativeModule {
   OperationTable operations_;
 };
 
+// Operations on the main queue; records each run.
+class MainEchoModule : public NativeModule {
+ public:
+  MainEchoModule();
+  std::string moduleName() const override { return "MainEcho"; }
+  const OperationTable& operations() const override { return operations_; }
+  ModuleQueue queue() const override { return ModuleQueue::Main; }
+
+  int runs = 0;
+
+ private:
+  OperationTable operations_;
+};
+
 class FakeProvider : public CapabilityProviding {
  public:
-  explicit FakeProvider(std::shared_ptr<EchoModule> echo);
+  explicit FakeProvider(std::shared_ptr<EchoModule> echo, std::shared_ptr<MainEchoModule> mainEcho);
   const std::vector<std::string>& requestHandlerClasses() override { return empty_; }
   const std::vector<std::string>& imageDecoderClasses() override { return empty_; }
   const std::vector<std::string>& imageLoaderClasses() override { return empty_; }
@@ -85,13 +99,16 @@ class ScriptRuntimeTest : public ::testing::Test {
   // Awaits the promise (or value) of `expression`: {"ok": value} or
   // {"error": {"name", "message", "code", "userInfo"}}.
   Value settle(const std::string& expression);
+  // Like eval, but runs only the serial queues (JS and modules), never main.
+  Value evalOffMain(const std::string& source);
   void drain() { environment.dispatch().drain(); }
   ScriptRuntime& runtime() { return *factory->runtime(); }
 
   TestEnvironment environment;
   LogCapture logs;
   std::shared_ptr<EchoModule> echo = std::make_shared<EchoModule>();
-  std::shared_ptr<FakeProvider> provider = std::make_shared<FakeProvider>(echo);
+  std::shared_ptr<MainEchoModule> mainEcho = std::make_shared<MainEchoModule>();
+  std::shared_ptr<FakeProvider> provider = std::make_shared<FakeProvider>(echo, mainEcho);
   ScriptRuntimeOptions options;
   std::shared_ptr<ScriptRuntimeFactory> factory;
   std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(Rect::make(0, 0, 393, 852));

@@ -62,6 +62,19 @@ TEST_F(TimersTest, ChecksThatAThrowingTimerIsLoggedAndOthersStillRun) {
   EXPECT_EQ(eval("ok"), true);
 }
 
+TEST_F(TimersTest, ChecksThatOutOfRangeNumbersAreHarmless) {
+  eval(R"(
+    globalThis.fired = 0;
+    setTimeout(() => fired++, 1e300);
+    setTimeout(() => fired++, -5);
+    clearTimeout(-1); clearTimeout(1e300); clearTimeout(NaN);
+    UIManager.setChildren(1e300, [NaN, -1e300, 2]);
+    UIManager.setFrame(Infinity, {x: 'a'});
+    0)");
+  advance(milliseconds(1));
+  EXPECT_EQ(eval("fired"), 1);
+}
+
 TEST_F(TimersTest, ChecksThatConsoleLogGoesToStdoutAndWarningsAndErrorsToStderrOneLineEach) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();

@@ -10,16 +10,11 @@ class UIManagerTest : public ScriptRuntimeTest {
  protected:
   UIManagerTest() { start("AppRegistry.registerComponent('ZOLMobile', () => {});"); }
 
-  // Evaluates on the JS queue only, leaving main untouched.
-  void evalWithoutMain(const std::string& source) {
-    runtime().evaluate(source, [](Expected<Value>) {});
-    for (auto& queue : environment.dispatch().serialQueues()) queue->runUntilIdle();
-  }
   std::vector<std::string>& journal() { return FakeView::journal(); }
 };
 
 TEST_F(UIManagerTest, ChecksThatOneTaskIsAppliedOnMainInCallOrder) {
-  evalWithoutMain(R"(
+  evalOffMain(R"(
     const a = UIManager.createView('FakeView', {title: 'a'});
     const b = UIManager.createView('FakeView', {});
     UIManager.setChildren(1, [a]);

@@ -96,6 +96,11 @@ bool isFunction(JSContextRef context, JSValueRef value) {
   return JSObjectIsFunction(context, JSValueToObject(context, value, nullptr));
 }
 
+int clampToInt(double number) {
+  if (!std::isfinite(number) || number < -2147483648.0 || number > 2147483647.0) return 0;
+  return static_cast<int>(number);
+}
+
 std::optional<Value> toValue(JSContextRef context, JSValueRef value, std::string* error) {
   Walker walker{context, error};
   Value result = walker.walk(value, 0);

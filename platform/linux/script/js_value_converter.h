@@ -21,5 +21,7 @@ JSValueRef toJs(JSContextRef context, const Value& value);
 // "string", "number", "boolean", "array", "object", "function", "null", "undefined".
 std::string jsTypeName(JSContextRef context, JSValueRef value);
 bool isFunction(JSContextRef context, JSValueRef value);
+// A script number as an int: fractions truncated, NaN and out-of-range numbers give 0.
+int clampToInt(double number);
 
 }  // namespace zol::jsc

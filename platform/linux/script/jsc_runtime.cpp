@@ -1,5 +1,6 @@
 #include "platform/linux/script/jsc_runtime.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
@@ -18,15 +19,18 @@ namespace zol::jsc {
 namespace {
 constexpr std::string_view kLog = "ScriptRuntime";
 
+// Longer delays than browsers allow (2^31 - 1 ms) are held at that.
+constexpr double kMaxDelayMilliseconds = 2147483647.0;
+
 Duration milliseconds(double value) {
   if (!(value > 0)) return Duration::zero();
+  value = std::min(value, kMaxDelayMilliseconds);
   return std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(value));
 }
 
 int intArgument(JSContextRef context, std::size_t count, const JSValueRef arguments[], std::size_t index) {
   if (index >= count) return 0;
-  double number = JSValueToNumber(context, arguments[index], nullptr);
-  return number == number ? static_cast<int>(number) : 0;
+  return clampToInt(JSValueToNumber(context, arguments[index], nullptr));
 }
 
 Value valueArgument(JSContextRef context, std::size_t count, const JSValueRef arguments[], std::size_t index) {
@@ -152,7 +156,7 @@ void JscRuntime::installNativeEntryPoints(JSObjectRef native) {
     return setTimer(ctx, count, args);
   });
   add("clearTimer", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
-    auto id = static_cast<std::uint64_t>(intArgument(ctx, count, args, 0));
+    auto id = static_cast<std::uint64_t>(std::max(0, intArgument(ctx, count, args, 0)));
     auto found = timers_.find(id);
     if (found != timers_.end()) {
       jsQueue_->cancelDelayed(found->second.clockId);
@@ -179,7 +183,7 @@ void JscRuntime::installNativeEntryPoints(JSObjectRef native) {
     Value list = valueArgument(ctx, count, args, 1);
     if (list.is_array())
       for (const auto& child : list)
-        if (child.is_number()) children.push_back(child.get<int>());
+        if (child.is_number()) children.push_back(clampToInt(child.get<double>()));
     addMountingOperation(mounting::SetChildren{intArgument(ctx, count, args, 0), std::move(children)});
     return nullptr;
   });

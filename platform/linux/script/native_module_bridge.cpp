@@ -134,7 +134,7 @@ JSValueRef NativeModuleBridge::bindViewCommands(const std::string& name) {
               *exception = makeTypeError(ctx, description + ": argument 1 (tag) must be a number");
               return nullptr;
             }
-            int tag = static_cast<int>(JSValueToNumber(ctx, arguments[0], nullptr));
+            int tag = clampToInt(JSValueToNumber(ctx, arguments[0], nullptr));
             ValueList values;
             for (std::size_t index = 1; index < count; ++index) values.push_back(toValue(ctx, arguments[index]).value_or(nullptr));
             runtime_.addMountingOperation(mounting::DispatchCommand{tag, command, std::move(values)});

@@ -7,6 +7,7 @@
 #include "platform/uikit/ui_alert_controller.h"
 #include "platform/uikit/ui_window.h"
 #include "web/http_cookie_storage.h"
+#include "web/media_capture_rule.h"
 #include "web/navigation_lock_table.h"
 #include "web/page_scripts.h"
 #include "web/url_text.h"
@@ -148,15 +149,8 @@ void WebContentView::createWebViewForNavigationAction(const NavigationAction& ac
 
 void WebContentView::requestMediaCapturePermission(const std::string& originHost, MediaCaptureType /*type*/,
                                                    PermissionDecisionHandler decision) {
-  const std::string& rule = properties_.mediaCapturePermissionGrantType;
-  bool sameHost = inner_ && originHost == urlHost(inner_->url());
-  if (rule == "grant") return decision(PermissionDecision::Grant);
-  if (rule == "deny") return decision(PermissionDecision::Deny);
-  if (rule == "grantIfSameHostElsePrompt")
-    return decision(sameHost ? PermissionDecision::Grant : PermissionDecision::Prompt);
-  if (rule == "grantIfSameHostElseDeny")
-    return decision(sameHost ? PermissionDecision::Grant : PermissionDecision::Deny);
-  decision(PermissionDecision::Prompt);
+  decision(mediaCaptureDecision(properties_.mediaCapturePermissionGrantType, originHost,
+                                inner_ ? urlHost(inner_->url()) : std::string()));
 }
 
 void WebContentView::presentAlert(const std::string& message, std::vector<std::string> buttons, int cancelIndex,

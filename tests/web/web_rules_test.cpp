@@ -13,6 +13,7 @@
 
 #include "platform/log.h"
 #include "web/http_cookie_storage.h"
+#include "web/media_capture_rule.h"
 #include "web/navigation_lock_table.h"
 #include "web/page_scripts.h"
 #include "web/set_cookie_parser.h"
@@ -197,6 +198,32 @@ TEST_P(AnswerNavigationTest, checksThatTheLockIdentifierIsTruncated) {
 INSTANTIATE_TEST_SUITE_P(Table, AnswerNavigationTest,
                          testing::Values(AnswerCase{7.9, true}, AnswerCase{-3.0, false}, AnswerCase{1e12, false},
                                          AnswerCase{std::nan(""), false}));
+
+// Media capture ------------------------------------------------------------------
+
+struct MediaCase {
+  const char* rule;
+  const char* requestingHost;
+  PermissionDecision expected;
+};
+
+class MediaCaptureRuleTest : public testing::TestWithParam<MediaCase> {};
+
+TEST_P(MediaCaptureRuleTest, checksTheDecisionForEachRule) {
+  EXPECT_EQ(mediaCaptureDecision(GetParam().rule, GetParam().requestingHost, "app.example.test"),
+            GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MediaCaptureRuleTest,
+    testing::Values(MediaCase{"prompt", "app.example.test", PermissionDecision::Prompt},
+                    MediaCase{"grant", "other.test", PermissionDecision::Grant},
+                    MediaCase{"deny", "app.example.test", PermissionDecision::Deny},
+                    MediaCase{"grantIfSameHostElsePrompt", "app.example.test", PermissionDecision::Grant},
+                    MediaCase{"grantIfSameHostElsePrompt", "other.test", PermissionDecision::Prompt},
+                    MediaCase{"grantIfSameHostElseDeny", "app.example.test", PermissionDecision::Grant},
+                    MediaCase{"grantIfSameHostElseDeny", "APP.example.test", PermissionDecision::Deny},
+                    MediaCase{"grantIfSameHostElseDeny", "", PermissionDecision::Deny}));
 
 // Cookies --------------------------------------------------------------------------
 

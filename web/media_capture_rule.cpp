@@ -1,0 +1,15 @@
+#include "web/media_capture_rule.h"
+
+namespace zol::web {
+
+PermissionDecision mediaCaptureDecision(const std::string& rule, const std::string& requestingHost,
+                                        const std::string& pageHost) {
+  bool sameHost = requestingHost == pageHost;
+  if (rule == "grant") return PermissionDecision::Grant;
+  if (rule == "deny") return PermissionDecision::Deny;
+  if (rule == "grantIfSameHostElsePrompt") return sameHost ? PermissionDecision::Grant : PermissionDecision::Prompt;
+  if (rule == "grantIfSameHostElseDeny") return sameHost ? PermissionDecision::Grant : PermissionDecision::Deny;
+  return PermissionDecision::Prompt;
+}
+
+}  // namespace zol::web

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"Null", "file-held", std::nullopt},
                       RoundTripCase{"Empty", "k", ""},
                       RoundTripCase{"QuotesAndBackslashes", "a\"b\\c", "\"\\/\""},
-                      RoundTripCase{"ControlCharacters", "tab\tkey", std::string("\n\r\b\f\x01\x1f\0end", 12)},
+                      RoundTripCase{"ControlCharacters", "tab\tkey", std::string("\n\r\b\f\x01\x1f\0end", 10)},
                       RoundTripCase{"NonAscii", "clé 🔑", "värde ✓ 😀"},
                       RoundTripCase{"JsonLookingValue", "{}", R"({"nested":[1,2,{"x":null}]})"}),
     [](const auto& info) { return std::string(info.param.name); });

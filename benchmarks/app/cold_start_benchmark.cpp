@@ -36,9 +36,13 @@ void BM_ColdStartToApplicationFactory(benchmark::State& state) {
     }
     inProcessTotal += std::strtod(line->c_str() + std::char_traits<char>::length(kFactoryLine), nullptr);
     state.SetIterationTime(std::chrono::duration<double>(reached - started).count());
+    // Let the example finish starting before quitting: the script runtime does not
+    // yet survive a shutdown while its start-up is still asking for modules.
+    child.readLineStartingWith("launch counter:");
     child.write("{\"cmd\":\"quit\"}\n");
-    if (child.wait() != 0) {
-      state.SkipWithError("zolhost did not quit cleanly");
+    if (int status = child.wait(); status != 0) {
+      std::string message = "zolhost did not quit cleanly (status " + std::to_string(status) + "): " + child.errorOutput();
+      state.SkipWithError(message.c_str());
       break;
     }
   }

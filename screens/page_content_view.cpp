@@ -1,6 +1,7 @@
 #include "screens/page_content_view.h"
 
 #include "platform/script/class_registry.h"
+#include "screens/page_view.h"
 
 namespace zol {
 
@@ -17,6 +18,14 @@ class PageContentNativeView : public UIView {
 PageContentView::PageContentView(ComponentContext& context, int tag)
     : ComponentView(context, tag), view_(std::make_shared<PageContentNativeView>()) {
   view_->setTag(tag);
+}
+
+}  // namespace zol
+
+namespace zol {
+
+PageContentView::~PageContentView() {
+  if (screen_) screen_->forgetContentWrapper(this);
 }
 
 }  // namespace zol

@@ -13,6 +13,7 @@ class PageView;
 class PageContentView : public ComponentView {
  public:
   PageContentView(ComponentContext& context, int tag);
+  ~PageContentView() override;
   UIView& view() override { return *view_; }
   void setScreen(PageView* screen) { screen_ = screen; }
   PageView* screen() const { return screen_; }

@@ -80,6 +80,9 @@ PageStackView::~PageStackView() {
   view->details = nullptr;
   nav_->setDelegate(nullptr);
   nav_->detachStack();
+  // The stack's screens leave the window with it.
+  if (nav_->isViewLoaded()) nav_->view().removeFromSuperview();
+  nav_->removeFromParentViewController();
   for (PageView* child : children_) child->setParentComponent(nullptr);
 }
 

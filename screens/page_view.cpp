@@ -48,6 +48,7 @@ PageView::PageView(ComponentContext& context, int tag, std::string className) : 
 }
 
 PageView::~PageView() {
+  if (content_) content_->setScreen(nullptr);
   if (auto* stackView = stack()) stackView->forgetScreen(this);
   if (auto* container = dynamic_cast<PageContainerView*>(parent_)) container->forgetScreen(this);
   if (controller_) {

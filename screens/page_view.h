@@ -38,6 +38,10 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   ComponentView* parentComponent() const { return parent_; }
   PageStackView* stack() const;
   PageContentView* contentWrapper() const { return content_; }
+  // The content wrapper goes away while still mounted.
+  void forgetContentWrapper(const PageContentView* content) {
+    if (content_ == content) content_ = nullptr;
+  }
 
   // True once the script application changed the property deciding `trait`.
   bool hasTraitSet(ScreenTrait trait) const;

@@ -55,8 +55,9 @@ void log::write(LogLevel level, std::string_view category, std::string_view mess
   }
   if (level < minimumLevel().load()) return;
   // One write per line keeps lines whole when threads log at once.
-  std::string line = "[" + std::string(levelName(level)) + "] " + std::string(category) + ": " +
-                     std::string(message) + "\n";
+  std::string line;
+  line.reserve(category.size() + message.size() + 16);
+  line.append("[").append(levelName(level)).append("] ").append(category).append(": ").append(message).append("\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -2,9 +2,12 @@
 // Plain data the web engine and its users exchange: requests, navigation actions,
 // responses, errors, cookies and user scripts. Copyable values, no threads.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,7 +52,15 @@ struct NavigationResponse {
   bool canShowMIMEType = true;
 
   // The first header named `name` (case-insensitive), if any.
-  std::optional<std::string> header(std::string_view name) const;
+  std::optional<std::string> header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+      if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+          }))
+        return value;
+    }
+    return std::nullopt;
+  }
 };
 
 // An error translated to the WebKit-on-iOS vocabulary: domain "NSURLErrorDomain"

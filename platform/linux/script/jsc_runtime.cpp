@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "platform/linux/script/js_prelude.h"
@@ -471,12 +472,57 @@ void JscRuntime::installHostObject(std::string objectName, std::vector<std::pair
   }
 }
 
+bool JscRuntime::runAndWait(const std::shared_ptr<TaskRunner>& queue, Task task) {
+  if (queue->runsTasksOnCurrentThread()) {
+    task();
+    return true;
+  }
+  enum class Stage { Pending, Running, Done, Abandoned };
+  auto stage = std::make_shared<Stage>(Stage::Pending);
+  // The task may refer to the waiter's stack, so it must never start once abandoned.
+  queue->post([self = shared_from_this(), stage, task = std::move(task)] {
+    {
+      std::lock_guard lock(self->handoffMutex_);
+      if (*stage == Stage::Abandoned) return;
+      *stage = Stage::Running;
+    }
+    task();
+    {
+      std::lock_guard lock(self->handoffMutex_);
+      *stage = Stage::Done;
+    }
+    self->handoffChanged_.notify_all();
+  });
+  std::unique_lock lock(handoffMutex_);
+  handoffChanged_.wait(lock, [&] { return *stage == Stage::Done || (stopped_ && *stage == Stage::Pending); });
+  if (*stage == Stage::Done) return true;
+  *stage = Stage::Abandoned;
+  return false;
+}
+
 void JscRuntime::shutdown() {
   if (stopped_.exchange(true)) return;
+  {
+    std::lock_guard lock(handoffMutex_);
+  }
+  handoffChanged_.notify_all();
   modules_->invalidateAll();
   viewLayer_->mounting().invalidateAll();
   // The context goes on the JS thread, after whatever task is running there now.
-  jsQueue_->post([self = shared_from_this()] { self->releaseJs(); });
+  if (jsQueue_->runsTasksOnCurrentThread()) {
+    jsQueue_->post([self = shared_from_this()] { self->releaseJs(); });
+    return;
+  }
+  // Wait for it, so nothing the JS thread still touches is torn down under it.
+  auto released = std::make_shared<std::promise<void>>();
+  std::future<void> done = released->get_future();
+  jsQueue_->post([self = shared_from_this(), released] {
+    self->releaseJs();
+    released->set_value();
+  });
+  if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    log::error("ScriptRuntime", "The JS thread did not stop within 5 seconds (a script that never returns?)");
+  }
 }
 
 void JscRuntime::releaseJs() {

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <condition_variable>
+#include <mutex>
 // The script runtime on JavaScriptCore. One JS thread (the serial queue "js") owns
 // the context; everything that touches JS runs there. Other threads reach it through
 // postJs(), which batches and drops work once the runtime has shut down.
@@ -64,6 +67,9 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   const std::shared_ptr<CapabilityProviding>& capabilityProvider() const { return provider_; }
   const std::shared_ptr<TaskRunner>& mainQueue() const { return mainQueue_; }
   bool stopped() const { return stopped_.load(); }
+  // JS thread: runs `task` on `queue` and waits for it. Returns false, without running
+  // it, when the runtime shuts down first: the main loop may never run again then.
+  bool runAndWait(const std::shared_ptr<TaskRunner>& queue, Task task);
   // Main thread.
   ViewLayer& viewLayer() { return *viewLayer_; }
 
@@ -92,6 +98,9 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   std::shared_ptr<TaskRunner> mainQueue_;
   std::shared_ptr<TaskBatcher> jsBatcher_;
   std::atomic<bool> stopped_{false};
+  // Wakes JS-thread hand-offs (runAndWait) when a task finishes or the runtime stops.
+  std::mutex handoffMutex_;
+  std::condition_variable handoffChanged_;
 
   // JS thread state.
   JSGlobalContextRef context_ = nullptr;

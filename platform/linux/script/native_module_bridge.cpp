@@ -40,7 +40,7 @@ std::shared_ptr<NativeModule> NativeModuleBridge::findModule(const std::string& 
   std::shared_ptr<NativeModule> module;
   auto create = [&] { runGuarded("Creating " + name, [&] { module = moduleClass->create(); }); };
   if (setUpOnMain) {
-    runtime_.mainQueue()->runSync(create);
+    if (!runtime_.runAndWait(runtime_.mainQueue(), create)) return nullptr;
   } else {
     create();
   }
@@ -84,7 +84,7 @@ JSValueRef NativeModuleBridge::require(const std::string& name) {
   record->onMainQueue = record->queue == runtime_.mainQueue();
   auto attach = [&] { runGuarded("Attaching " + name, [&] { module->attach(runtime_); }); };
   if (setUpOnMain || module->requiresMainQueueSetup()) {
-    runtime_.mainQueue()->runSync(attach);
+    if (!runtime_.runAndWait(runtime_.mainQueue(), attach)) return JSValueMakeUndefined(context);
   } else {
     attach();
   }
@@ -99,7 +99,7 @@ JSValueRef NativeModuleBridge::require(const std::string& name) {
 JSValueRef NativeModuleBridge::bindModule(Record& record) {
   JSContextRef context = runtime_.context();
   Value constants = Value::object();
-  record.queue->runSync([&] {
+  runtime_.runAndWait(record.queue, [&] {
     runGuarded(record.name + " constants", [&] { constants = record.module->constants(); });
   });
   JSObjectRef object = JSObjectMake(context, nullptr, nullptr);
@@ -217,7 +217,7 @@ JSValueRef NativeModuleBridge::call(Record& record, const Operation& operation, 
   if (operation.result == ResultKind::Object) {
     auto run = [&] { runGuarded(description, [&] { operation.run(*invocation); }); };
     if (record.onMainQueue) {
-      runtime_.mainQueue()->runSync(run);
+      if (!runtime_.runAndWait(runtime_.mainQueue(), run)) return JSValueMakeUndefined(context);
     } else {
       run();
     }

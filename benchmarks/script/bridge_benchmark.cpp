@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/script_runtime.h"
+#include "platform/testing/static_capability_provider.h"
 #include "platform/testing/test_environment.h"
 
 namespace zol {
@@ -21,21 +22,6 @@ class PingModule : public NativeModule {
  private:
   OperationTable operations_{{"ping", {{"value", ArgumentType::Number}}, ResultKind::Pending,
                               [](Invocation& call) { call.takePending().resolve(call.argument(0)); }}};
-};
-
-class PingProvider : public CapabilityProviding {
- public:
-  const std::vector<std::string>& requestHandlerClasses() override { return empty_; }
-  const std::vector<std::string>& imageDecoderClasses() override { return empty_; }
-  const std::vector<std::string>& imageLoaderClasses() override { return empty_; }
-  std::vector<std::string> mainQueueSetupModules() override { return {}; }
-  const ComponentClassTable& componentClasses() override { return components_; }
-  const ModuleProviderTable& moduleProviderTable() override { return modules_; }
-
- private:
-  std::vector<std::string> empty_;
-  ComponentClassTable components_;
-  ModuleProviderTable modules_{{"Bench", std::make_shared<PingModule>()}};
 };
 
 // A runtime on GLib dispatch, and a way to wait for the script to say "finished".
@@ -66,7 +52,7 @@ class BridgeHarness {
     )");
     auto delegate = std::make_shared<Delegate>(test_.mainBundle());
     factory_ = ScriptRuntimeFactory::create(delegate, environment_);
-    delegate->setCapabilityProvider(std::make_shared<PingProvider>());
+    delegate->setCapabilityProvider(std::make_shared<StaticCapabilityProvider>(ComponentClassTable{}, ModuleProviderTable{{"Bench", std::make_shared<PingModule>()}}));
     factory_->startScriptApplication("ZOLMobile", nullptr, std::nullopt);
     factory_->runtime()->moduleContext().installHostObject(
         "BenchHost",

@@ -5,6 +5,7 @@
 
 #include "platform/script_runtime.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/static_capability_provider.h"
 #include "platform/uikit/ca_display_link.h"
 #include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_window.h"
@@ -49,27 +50,12 @@ class BundleDelegate : public ScriptRuntimeFactoryDelegate {
   const Bundle& bundle_;
 };
 
-class NoCapabilities : public CapabilityProviding {
- public:
-  const std::vector<std::string>& requestHandlerClasses() override { return empty_; }
-  const std::vector<std::string>& imageDecoderClasses() override { return empty_; }
-  const std::vector<std::string>& imageLoaderClasses() override { return empty_; }
-  std::vector<std::string> mainQueueSetupModules() override { return {}; }
-  const ComponentClassTable& componentClasses() override { return components_; }
-  const ModuleProviderTable& moduleProviderTable() override { return modules_; }
-
- private:
-  std::vector<std::string> empty_;
-  ComponentClassTable components_;
-  ModuleProviderTable modules_;
-};
-
 class ScreensScriptTest : public ::testing::Test {
  protected:
   ScreensScriptTest() : runLoop_(env_.dispatch().mainQueue()) {
     env_.writeBundleFile("main.jsbundle", kBundle);
     auto delegate = std::make_shared<BundleDelegate>(env_.mainBundle());
-    delegate->setCapabilityProvider(std::make_shared<NoCapabilities>());
+    delegate->setCapabilityProvider(std::make_shared<StaticCapabilityProvider>());
     factory_ = ScriptRuntimeFactory::create(delegate, env_.environment());
     factory_->startScriptApplication("ZOLMobile", window_, std::nullopt);
     frames(1.0);

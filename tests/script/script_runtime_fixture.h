@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/testing/static_capability_provider.h"
 #include "platform/script/capability_provider.h"
 #include "platform/script_runtime.h"
 #include "platform/testing/test_environment.h"
@@ -69,22 +70,11 @@ class MainEchoModule : public NativeModule {
   OperationTable operations_;
 };
 
-class FakeProvider : public CapabilityProviding {
+class FakeProvider : public StaticCapabilityProvider {
  public:
   explicit FakeProvider(std::shared_ptr<EchoModule> echo, std::shared_ptr<MainEchoModule> mainEcho);
-  const std::vector<std::string>& requestHandlerClasses() override { return empty_; }
-  const std::vector<std::string>& imageDecoderClasses() override { return empty_; }
-  const std::vector<std::string>& imageLoaderClasses() override { return empty_; }
-  std::vector<std::string> mainQueueSetupModules() override { return {}; }
-  const ComponentClassTable& componentClasses() override { return components_; }
-  const ModuleProviderTable& moduleProviderTable() override { return modules_; }
 
   static const ViewClass& fakeViewClass();
-
- private:
-  std::vector<std::string> empty_;
-  ComponentClassTable components_;
-  ModuleProviderTable modules_;
 };
 
 class ScriptRuntimeTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/script/capability_provider.h"
+#include "platform/testing/static_capability_provider.h"
 #include "platform/script/class_registry.h"
 #include "platform/script_runtime.h"
 #include "tests/web/web_test_world.h"
@@ -13,25 +14,6 @@
 
 namespace zol::web::testing {
 namespace {
-
-class WebProvider final : public CapabilityProviding {
- public:
-  WebProvider() {
-    components_ = {{"WebContentView", ClassRegistry::shared().viewClass("WebContentView")}};
-    modules_ = {{"WebContentModule", std::make_shared<WebContentModule>()}};
-  }
-  const std::vector<std::string>& requestHandlerClasses() override { return empty_; }
-  const std::vector<std::string>& imageDecoderClasses() override { return empty_; }
-  const std::vector<std::string>& imageLoaderClasses() override { return empty_; }
-  std::vector<std::string> mainQueueSetupModules() override { return {}; }
-  const ComponentClassTable& componentClasses() override { return components_; }
-  const ModuleProviderTable& moduleProviderTable() override { return modules_; }
-
- private:
-  std::vector<std::string> empty_;
-  ComponentClassTable components_;
-  ModuleProviderTable modules_;
-};
 
 class BundleDelegate final : public ScriptRuntimeFactoryDelegate {
  public:
@@ -80,7 +62,9 @@ TEST(WebScriptBundleTest, checksThatAScriptApplicationAnswersNavigationsAndTalks
     out << bundle;
   }
   auto delegate = std::make_shared<BundleDelegate>(bundleFile);
-  delegate->setCapabilityProvider(std::make_shared<WebProvider>());
+  delegate->setCapabilityProvider(std::make_shared<StaticCapabilityProvider>(
+      ComponentClassTable{{"WebContentView", ClassRegistry::shared().viewClass("WebContentView")}},
+      ModuleProviderTable{{"WebContentModule", std::make_shared<WebContentModule>()}}));
   auto factory = ScriptRuntimeFactory::create(delegate, world.environment());
   auto window = std::make_shared<UIWindow>(Rect{{0, 0}, {393, 852}});
   factory->startScriptApplication("ZOLMobile", window, std::nullopt);

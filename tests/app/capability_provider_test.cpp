@@ -7,7 +7,7 @@
 
 #include "platform/log.h"
 #include "platform/testing/test_environment.h"
-#include "tests/app/test_contexts.h"
+#include "platform/testing/recording_contexts.h"
 
 namespace zol {
 namespace {

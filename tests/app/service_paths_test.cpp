@@ -4,7 +4,7 @@
 
 #include "platform/script/class_registry.h"
 #include "platform/testing/test_environment.h"
-#include "tests/app/test_contexts.h"
+#include "platform/testing/recording_contexts.h"
 
 namespace zol {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "platform/script/component_view.h"
 #include "platform/script/module_context.h"
+#include "platform/testing/recording_contexts.h"
 #include "platform/testing/test_environment.h"
 #include "platform/uikit/ca_display_link.h"
 #include "platform/uikit/ui_run_loop.h"
@@ -19,44 +20,6 @@
 #include "screens/page_view.h"
 
 namespace zol::testing {
-
-struct RecordedEvent {
-  int tag;
-  std::string handler;  // "onAppear"
-  Value payload;
-};
-
-class RecordingModuleContext : public ModuleContext {
- public:
-  explicit RecordingModuleContext(Environment& environment) : environment_(environment) {}
-  Environment& environment() override { return environment_; }
-  void emitDeviceEvent(std::string, Value) override {}
-  void installHostObject(std::string, std::vector<std::pair<std::string, HostFunction>>) override {}
-
- private:
-  Environment& environment_;
-};
-
-class RecordingComponentContext : public ComponentContext {
- public:
-  explicit RecordingComponentContext(Environment& environment) : environment_(environment), module_(environment) {}
-  Environment& environment() override { return environment_; }
-  ModuleContext& moduleContext() override { return module_; }
-  void dispatchEvent(int tag, std::string handlerName, Value payload) override {
-    events.push_back({tag, std::move(handlerName), std::move(payload)});
-  }
-  ComponentView* componentForTag(int tag) override {
-    auto found = components.find(tag);
-    return found == components.end() ? nullptr : found->second;
-  }
-
-  std::vector<RecordedEvent> events;
-  std::map<int, ComponentView*> components;
-
- private:
-  Environment& environment_;
-  RecordingModuleContext module_;
-};
 
 class ScreensTest : public ::testing::Test {
  protected:

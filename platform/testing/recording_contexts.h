@@ -1,7 +1,8 @@
 #pragma once
-// Minimal module and component contexts for tests that create modules or views by
-// hand: they record emitted events and installed host objects and do nothing else.
+// Module and component contexts for tests that create modules or views by hand: they
+// record emitted events and installed host objects and do nothing else.
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,12 @@ class RecordingModuleContext : public ModuleContext {
   Environment& environment_;
 };
 
+struct RecordedEvent {
+  int tag;
+  std::string handler;  // "onAppear"
+  Value payload;
+};
+
 class RecordingComponentContext : public ComponentContext {
  public:
   explicit RecordingComponentContext(Environment& environment) : environment_(environment), module_(environment) {}
@@ -36,14 +43,14 @@ class RecordingComponentContext : public ComponentContext {
   void dispatchEvent(int tag, std::string handlerName, Value payload) override {
     events.push_back({tag, std::move(handlerName), std::move(payload)});
   }
-  ComponentView* componentForTag(int) override { return nullptr; }
+  ComponentView* componentForTag(int tag) override {
+    auto found = components.find(tag);
+    return found == components.end() ? nullptr : found->second;
+  }
 
-  struct Event {
-    int tag;
-    std::string handler;
-    Value payload;
-  };
-  std::vector<Event> events;
+  std::vector<RecordedEvent> events;
+  // Views a test registers so components can find each other by tag.
+  std::map<int, ComponentView*> components;
 
  private:
   Environment& environment_;

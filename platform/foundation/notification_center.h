@@ -24,6 +24,8 @@ inline constexpr std::string_view kUIApplicationDidEnterBackgroundNotification =
     "UIApplicationDidEnterBackgroundNotification";
 inline constexpr std::string_view kUIApplicationWillEnterForegroundNotification =
     "UIApplicationWillEnterForegroundNotification";
+inline constexpr std::string_view kUIWindowDidBecomeVisibleNotification = "UIWindowDidBecomeVisibleNotification";
+inline constexpr std::string_view kUIWindowDidBecomeHiddenNotification = "UIWindowDidBecomeHiddenNotification";
 
 struct Notification {
   std::string name;

@@ -2,11 +2,46 @@
 
 namespace zol {
 
+namespace {
+// Main thread only, like the application itself.
+UIApplication*& sharedSlot() {
+  static UIApplication* shared = nullptr;
+  return shared;
+}
+}  // namespace
+
 UIApplication::UIApplication(Environment& environment, std::shared_ptr<UIApplicationDelegate> delegate)
     : environment_(environment),
       runLoop_(environment.dispatch.mainQueue()),
       delegate_(std::move(delegate)),
-      screen_(environment.device) {}
+      screen_(environment.device),
+      previous_(sharedSlot()) {
+  sharedSlot() = this;
+}
+
+UIApplication::~UIApplication() {
+  if (sharedSlot() == this) sharedSlot() = previous_;
+}
+
+UIApplication* UIApplication::shared() { return sharedSlot(); }
+
+void UIApplication::setStatusBarStyle(UIStatusBarStyle style, bool animated) {
+  statusBar_.style = style;
+  statusBar_.lastChangeAnimated = animated;
+  ++statusBar_.changeCount;
+}
+
+void UIApplication::setStatusBarHidden(bool hidden, bool animated) {
+  statusBar_.hidden = hidden;
+  statusBar_.lastChangeAnimated = animated;
+  ++statusBar_.changeCount;
+}
+
+void UIApplication::windowVisibilityChanged(const UIWindow& window) {
+  environment_.notificationCenter.post(
+      window.isHidden() ? kUIWindowDidBecomeHiddenNotification : kUIWindowDidBecomeVisibleNotification,
+      Value{{"window", window.className()}});
+}
 
 bool UIApplication::finishLaunching(const std::optional<Value>& launchOptions) {
   bool result = delegate_->didFinishLaunchingWithOptions(*this, launchOptions);

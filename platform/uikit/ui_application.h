@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_screen.h"
+#include "platform/uikit/ui_status_bar.h"
 #include "platform/uikit/ui_window.h"
 #include "platform/value.h"
 
@@ -29,11 +30,27 @@ class UIApplicationDelegate {
   virtual void applicationWillEnterForeground(UIApplication&) {}
 };
 
+// The application-wide status bar of the older UIApplication API (statusBarStyle,
+// setStatusBarHidden:withAnimation:). UIKit keeps these values even while view
+// controllers decide what the status bar shows.
+struct ApplicationStatusBar {
+  UIStatusBarStyle style = UIStatusBarStyle::Default;
+  bool hidden = false;
+  // How the last change was made, for observers and tests.
+  bool lastChangeAnimated = false;
+  int changeCount = 0;
+};
+
 class UIApplication {
  public:
+  // The application is the process's sharedApplication while it lives.
   UIApplication(Environment& environment, std::shared_ptr<UIApplicationDelegate> delegate);
+  ~UIApplication();
   UIApplication(const UIApplication&) = delete;
   UIApplication& operator=(const UIApplication&) = delete;
+
+  // [UIApplication sharedApplication]; null before one is created and after it ends.
+  static UIApplication* shared();
 
   Environment& environment() const { return environment_; }
   UIApplicationDelegate& delegate() const { return *delegate_; }
@@ -48,12 +65,22 @@ class UIApplication {
   void moveToState(UIApplicationState state);
   void receiveMemoryWarning();
 
+  const ApplicationStatusBar& statusBar() const { return statusBar_; }
+  void setStatusBarStyle(UIStatusBarStyle style, bool animated);
+  void setStatusBarHidden(bool hidden, bool animated);
+
+  // Called by UIWindow when it is shown or hidden; posts the matching notification
+  // with {"window": <class name>}.
+  void windowVisibilityChanged(const UIWindow& window);
+
  private:
   Environment& environment_;
   UIRunLoop::Installation runLoop_;
   std::shared_ptr<UIApplicationDelegate> delegate_;
   UIScreen screen_;
   UIApplicationState state_ = UIApplicationState::Inactive;
+  ApplicationStatusBar statusBar_;
+  UIApplication* previous_ = nullptr;
 };
 
 }  // namespace zol

@@ -10,6 +10,22 @@ namespace zol {
 
 UIView::~UIView() {
   for (auto& subview : subviews_) subview->superview_ = nullptr;
+  for (auto& recognizer : recognizers_) recognizer->view_ = nullptr;
+}
+
+void UIView::addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer) {
+  if (recognizer->view_ == this) return;
+  if (recognizer->view_) recognizer->view_->removeGestureRecognizer(*recognizer);
+  recognizer->view_ = this;
+  recognizers_.push_back(std::move(recognizer));
+}
+
+void UIView::removeGestureRecognizer(const UIGestureRecognizer& recognizer) {
+  auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
+                         [&](const auto& candidate) { return candidate.get() == &recognizer; });
+  if (it == recognizers_.end()) return;
+  (*it)->view_ = nullptr;
+  recognizers_.erase(it);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "platform/uikit/animation_timeline.h"
 #include "platform/uikit/geometry.h"
+#include "platform/uikit/ui_gesture_recognizer.h"
 #include "platform/value.h"
 
 namespace zol {
@@ -60,7 +61,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
   static void performWithoutAnimation(const std::function<void()>& changes);
 
   bool isHidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  virtual void setHidden(bool hidden) { hidden_ = hidden; }
   bool userInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   bool accessibilityViewIsModal() const { return accessibilityViewIsModal_; }
@@ -81,6 +82,11 @@ class UIView : public std::enable_shared_from_this<UIView> {
   void endEditing();
   // Depth-first: this view or a descendant that is first responder.
   UIView* findFirstResponder();
+
+  // Attached recognizers receive the touches that hit this view or a descendant.
+  void addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer);
+  void removeGestureRecognizer(const UIGestureRecognizer& recognizer);
+  const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
 
   // A short kind for describe(), e.g. "UIView", "PageView".
   virtual std::string className() const { return "UIView"; }
@@ -135,6 +141,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
   bool firstResponder_ = false;
   std::vector<PropertyAnimation> animations_;
   std::vector<std::shared_ptr<UIView>> subviews_;
+  std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
   UIView* superview_ = nullptr;
   UIWindow* hostingWindow_ = nullptr;
   UIViewController* owningController_ = nullptr;

@@ -1,10 +1,14 @@
 #include "platform/uikit/ui_window.h"
 
+#include "platform/uikit/ui_application.h"
 #include "platform/uikit/ui_navigation_controller.h"
 
 namespace zol {
 
-UIWindow::UIWindow(Rect frame) : UIView(frame) { setHostingWindow(this); }
+UIWindow::UIWindow(Rect frame) : UIView(frame) {
+  setHostingWindow(this);
+  UIView::setHidden(true);
+}
 
 UIWindow::~UIWindow() = default;
 
@@ -47,6 +51,12 @@ UIViewController* UIWindow::topPresentedViewController() const { return shownOnT
 void UIWindow::makeKeyAndVisible() {
   key_ = true;
   setHidden(false);
+}
+
+void UIWindow::setHidden(bool hidden) {
+  if (hidden == isHidden()) return;
+  UIView::setHidden(hidden);
+  if (UIApplication* application = UIApplication::shared()) application->windowVisibilityChanged(*this);
 }
 
 Value UIWindow::describeDetails() const {

@@ -15,7 +15,7 @@ namespace zol {
 
 class UIWindow : public UIView {
  public:
-  // initWithFrame:
+  // initWithFrame: the window starts hidden, as in UIKit.
   explicit UIWindow(Rect frame);
   ~UIWindow() override;
 
@@ -31,6 +31,9 @@ class UIWindow : public UIView {
 
   bool isKeyWindow() const { return key_; }
   void makeKeyAndVisible();
+  // Showing or hiding a window posts kUIWindowDidBecomeVisibleNotification or
+  // kUIWindowDidBecomeHiddenNotification through the running UIApplication.
+  void setHidden(bool hidden) override;
 
   const EdgeInsets& safeAreaInsets() const { return safeAreaInsets_; }
   void setSafeAreaInsets(EdgeInsets insets) { safeAreaInsets_ = insets; }

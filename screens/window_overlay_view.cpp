@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/script/class_registry.h"
+#include "platform/uikit/ui_application.h"
 #include "platform/uikit/ui_window.h"
 
 namespace zol {
@@ -38,10 +39,19 @@ class OverlayLayerView : public UIView {
     return nullptr;
   }
 };
+
+UIWindow* keyWindow() {
+  UIApplication* application = UIApplication::shared();
+  if (!application) return nullptr;
+  auto window = application->delegate().window();
+  return window && window->isKeyWindow() ? window.get() : nullptr;
+}
 }  // namespace
 
 WindowOverlayView::WindowOverlayView(ComponentContext& context, int tag)
-    : ComponentView(context, tag), layer_(std::make_shared<OverlayLayerView>()) {
+    : ComponentView(context, tag),
+      layer_(std::make_shared<OverlayLayerView>()),
+      touchHandler_(TouchHandler::create(context)) {
   auto anchor = std::make_shared<OverlayAnchorView>();
   anchor->setTag(tag);
   anchor->onSuperview = [this] { superviewChanged(); };
@@ -51,6 +61,7 @@ WindowOverlayView::WindowOverlayView(ComponentContext& context, int tag)
 
 WindowOverlayView::~WindowOverlayView() {
   static_cast<OverlayAnchorView*>(view_.get())->onSuperview = nullptr;
+  touchHandler_->detachFromView();
   layer_->removeFromSuperview();
 }
 
@@ -76,9 +87,12 @@ void WindowOverlayView::updateLayout(Rect frame) {
 void WindowOverlayView::superviewChanged() {
   if (!view_->superview()) {
     layer_->removeFromSuperview();
+    touchHandler_->detachFromView();
     return;
   }
+  touchHandler_->attachToView(*layer_);
   UIWindow* window = view_->window();
+  if (!window) window = keyWindow();
   if (!window || layer_->superview() == window) return;
   window->addSubview(layer_);
   context().environment().notificationCenter.post(kAccessibilityLayoutChangedNotification, Value{{"tag", tag()}});

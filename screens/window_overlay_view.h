@@ -1,10 +1,13 @@
 #pragma once
 // WindowOverlayView: shows its children in a layer above the whole window. The layer
-// passes touches through except where an interactive child is hit. Main thread only.
+// passes touches through except where an interactive child is hit; the touches it
+// takes go to the script application through a touch handler of its own, attached
+// while the component has a superview. Main thread only.
 
 #include <memory>
 
 #include "platform/script/component_view.h"
+#include "platform/script/touch_handler.h"
 
 namespace zol {
 
@@ -16,6 +19,7 @@ class WindowOverlayView : public ComponentView {
   UIView& view() override { return *view_; }
   // The layer that holds the children (in the window while the component has a superview).
   UIView& overlayLayer() const { return *layer_; }
+  TouchHandler& touchHandler() const { return *touchHandler_; }
 
   void mountChild(ComponentView& child, std::size_t index) override;
   void unmountChild(ComponentView& child, std::size_t index) override;
@@ -29,6 +33,7 @@ class WindowOverlayView : public ComponentView {
 
   std::shared_ptr<UIView> view_;
   std::shared_ptr<UIView> layer_;
+  std::shared_ptr<TouchHandler> touchHandler_;
 };
 
 // Posted with {"tag": <overlay tag>} when the overlay layer joins a window.

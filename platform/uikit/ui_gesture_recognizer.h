@@ -4,7 +4,13 @@
 // A touch is hit-tested once, when it begins; from then on every phase of it goes to
 // the recognizers attached to the hit view and to its ancestors up to the window,
 // nearest first. A recognizer that claims touches keeps them from the recognizers
-// attached farther up. Disabled recognizers receive nothing.
+// attached farther up. Disabled recognizers receive nothing. UITouchDelivery
+// (ui_touch_delivery.h) does the routing.
+//
+// Every recognizer that received a touch's Began receives exactly one Ended or
+// Cancelled for it, unless the recognizer itself is gone by then. A recognizer that
+// is disabled or removed from its view while a touch is down gets Cancelled for it
+// at the touch's next phase and nothing more.
 
 #include <memory>
 #include <vector>
@@ -22,7 +28,8 @@ struct UITouch {
   int identifier = 0;
   UITouchPhase phase = UITouchPhase::Began;
   Point locationInWindow;
-  // The view hit when the touch began (weak: valid while the view is in the window).
+  // The view hit when the touch began (weak). Valid in every phase but Cancelled;
+  // in Cancelled it is null when the view left the window.
   UIView* view = nullptr;
   // Seconds on the platform clock.
   double timestamp = 0;

@@ -15,6 +15,9 @@ class OverlayAnchorView : public UIView {
  public:
   std::function<void()> onSuperview;
   std::string className() const override { return "WindowOverlayView"; }
+  // The children live in the layer; the anchor itself shows nothing and must not take
+  // the touches meant for the views laid out under it.
+  UIView* hitTest(Point) override { return nullptr; }
   void didMoveToSuperview() override {
     if (onSuperview) onSuperview();
   }

@@ -42,7 +42,10 @@ void WebContentHostView::didMoveToWindow() {
 }
 
 WebContentView::WebContentView(ComponentContext& context, int tag)
-    : ComponentView(context, tag), hostView_(std::make_shared<WebContentHostView>(this)) {
+    : ComponentView(context, tag),
+      hostView_(std::make_shared<WebContentHostView>(this)),
+      statusBarRestoration_(context.environment().notificationCenter,
+                            [this] { return properties_.autoManageStatusBarEnabled; }) {
   hostView_->setTag(tag);
 }
 

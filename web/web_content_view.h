@@ -15,6 +15,7 @@
 #include "platform/script/component_view.h"
 #include "platform/uikit/ui_view.h"
 #include "platform/web_engine.h"
+#include "web/status_bar_restoration.h"
 #include "web/web_content_properties.h"
 
 namespace zol::web {
@@ -120,6 +121,8 @@ class WebContentView final : public ComponentView,
   std::unique_ptr<WebEngineView> inner_;
   std::optional<CookieStore::ObserverId> cookieObserver_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Declared after properties_: it reads them until it is destroyed.
+  StatusBarRestoration statusBarRestoration_;
 };
 
 }  // namespace zol::web

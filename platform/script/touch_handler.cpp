@@ -10,6 +10,15 @@ std::shared_ptr<TouchHandler> TouchHandler::create(ComponentContext& context) {
   return std::shared_ptr<TouchHandler>(new TouchHandler(context));
 }
 
+TouchHandler* TouchHandler::forView(UIView& view) {
+  for (UIView* candidate = &view; candidate; candidate = candidate->superview()) {
+    for (const auto& recognizer : candidate->gestureRecognizers()) {
+      if (auto* handler = dynamic_cast<TouchHandler*>(recognizer.get())) return handler;
+    }
+  }
+  return nullptr;
+}
+
 void TouchHandler::attachToView(UIView& view) {
   if (this->view() == &view) return;
   // Touches that began on the previous surface cannot be followed from the new one.

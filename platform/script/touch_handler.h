@@ -27,6 +27,9 @@ class TouchHandler final : public UIGestureRecognizer, public std::enable_shared
  public:
   // `context` must outlive the handler.
   static std::shared_ptr<TouchHandler> create(ComponentContext& context);
+  // The handler of the surface `view` lies on: the nearest one attached to `view` or
+  // an ancestor (a native gesture that takes over cancels its touches); null if none.
+  static TouchHandler* forView(UIView& view);
 
   // Attaches to `view` (moving from any previous view).
   void attachToView(UIView& view);

@@ -187,6 +187,9 @@ TEST_F(OverlayTouchTest, ChecksThatCancellingTrackedTouchesCancelsEachOnceAndIgn
   EXPECT_EQ(events()[1].payload["identifier"], 2);
   EXPECT_TRUE(events()[1].payload["touches"].empty());
   EXPECT_EQ(overlay_->touchHandler().trackedTouchCount(), 0u);
+  EXPECT_EQ(TouchHandler::forView(*overlay_->overlayLayer().subviews().front()), &overlay_->touchHandler())
+      << "a native gesture on a child finds the surface's handler";
+  EXPECT_EQ(TouchHandler::forView(root_->view()), nullptr);
   clearEvents();
   ASSERT_TRUE(delivery_.moved(1, {21, 31}).has_value());
   ASSERT_TRUE(delivery_.ended(1, {21, 31}).has_value());

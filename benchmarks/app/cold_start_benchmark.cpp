@@ -36,8 +36,7 @@ void BM_ColdStartToApplicationFactory(benchmark::State& state) {
     }
     inProcessTotal += std::strtod(line->c_str() + std::char_traits<char>::length(kFactoryLine), nullptr);
     state.SetIterationTime(std::chrono::duration<double>(reached - started).count());
-    // Let the example finish starting before quitting: the script runtime does not
-    // yet survive a shutdown while its start-up is still asking for modules.
+    // Quit only once the example has finished starting, so every run does the same work.
     child.readLineStartingWith("launch counter:");
     child.write("{\"cmd\":\"quit\"}\n");
     if (int status = child.wait(); status != 0) {

@@ -3,6 +3,7 @@
 // through UIManager, configures with props and hears from through events.
 // Main thread only.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,23 @@ namespace zol {
 class ComponentView;
 class ModuleContext;
 
+// The layout state a native component shares with the layout tree. A dimension of
+// `frameSize` that is infinite (std::numeric_limits<double>::infinity(), see
+// kUnboundedDimension) means unbounded: the node keeps the size it was given in that
+// dimension. The node takes the frame size only when both dimensions are non-zero;
+// its children are placed at `contentOffset` (their script-set origins shifted by it).
+inline constexpr double kUnboundedDimension = std::numeric_limits<double>::infinity();
+
+struct LayoutState {
+  Size frameSize;
+  Point contentOffset;
+  friend bool operator==(const LayoutState&, const LayoutState&) = default;
+};
+
+// Immediate: applied during the call. Asynchronous: applied when the layout tree next
+// commits (once per main-queue turn, the last state per view winning).
+enum class LayoutStateCommit { Asynchronous, Immediate };
+
 // What the view layer offers a component. Outlives every component it created.
 class ComponentContext {
  public:
@@ -28,6 +46,11 @@ class ComponentContext {
   virtual void dispatchEvent(int tag, std::string handlerName, Value payload) = 0;
   // The registry of views by tag.
   virtual ComponentView* componentForTag(int tag) = 0;
+  // Commits the layout state of view `tag` to the layout tree; a state equal to the
+  // one the node already holds (or waits for) changes nothing. Applying a state lays
+  // out the node and its children again (updateLayout). Main thread. A context
+  // without a layout tree ignores it.
+  virtual void updateLayoutState(int /*tag*/, LayoutState /*state*/, LayoutStateCommit /*commit*/) {}
 };
 
 class ComponentView {

@@ -1,7 +1,10 @@
 #include "platform/script/mounting_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
+#include "platform/environment.h"
 #include "platform/log.h"
 
 namespace zol {
@@ -10,12 +13,20 @@ namespace {
 constexpr std::string_view kLog = "UIManager";
 
 Value edgeInsetsZero() { return Value{{"top", 0}, {"left", 0}, {"bottom", 0}, {"right", 0}}; }
+
+// Zero, negative or NaN in either dimension: the state carries no size for the node.
+bool carriesSize(const Size& size) { return size.width > 0 && size.height > 0; }
+
+double finiteOrZero(double value) { return std::isfinite(value) ? value : 0; }
 }  // namespace
 
 MountingManager::MountingManager(ComponentContext& context, FindComponent findComponent)
     : context_(context), findComponent_(std::move(findComponent)) {}
 
-MountingManager::~MountingManager() { invalidateAll(); }
+MountingManager::~MountingManager() {
+  alive_.reset();
+  invalidateAll();
+}
 
 ComponentView& MountingManager::createRoot(int tag) {
   Node& root = nodes_[tag];
@@ -24,6 +35,7 @@ ComponentView& MountingManager::createRoot(int tag) {
 }
 
 void MountingManager::apply(MountingTransaction transaction) {
+  commitPendingLayoutStates();
   for (auto& operation : transaction) std::visit([this](auto& concrete) { apply(concrete); }, operation);
 }
 
@@ -46,6 +58,7 @@ void MountingManager::invalidateAll() {
   for (auto& [tag, entry] : nodes_) entry.component->invalidate();
   for (auto& [viewClass, pool] : recyclePools_)
     for (auto& component : pool) component->invalidate();
+  pendingLayoutStates_.clear();
   // Views own their subviews; drop the tree before the components that own the views.
   nodes_.clear();
   recyclePools_.clear();
@@ -128,6 +141,8 @@ void MountingManager::apply(mounting::SetChildren& operation) {
     current.insert(current.begin() + static_cast<std::ptrdiff_t>(index), childTag);
     child.parent = operation.tag;
     parent->component->mountChild(*child.component, index);
+    // Its place depends on the content offset of the parent it is in.
+    if (child.scriptFrame) relayout(child);
   }
 }
 
@@ -138,6 +153,7 @@ void MountingManager::apply(mounting::DeleteView& operation) {
   // so a recycled view comes back empty.
   for (std::size_t index = entry->children.size(); index-- > 0;) detachFromParent(entry->children[index]);
   detachFromParent(operation.tag);
+  pendingLayoutStates_.erase(operation.tag);
   auto handle = nodes_.extract(operation.tag);
   Node& removed = handle.mapped();
   if (removed.viewClass && removed.viewClass->recyclable) {
@@ -154,7 +170,10 @@ void MountingManager::apply(mounting::DispatchCommand& operation) {
 }
 
 void MountingManager::apply(mounting::SetFrame& operation) {
-  if (Node* entry = node(operation.tag, "setFrame")) entry->component->updateLayout(operation.frame);
+  Node* entry = node(operation.tag, "setFrame");
+  if (!entry) return;
+  entry->scriptFrame = operation.frame;
+  entry->component->updateLayout(layoutFrame(*entry));
 }
 
 void MountingManager::apply(mounting::GetLayout& operation) {
@@ -163,11 +182,88 @@ void MountingManager::apply(mounting::GetLayout& operation) {
     operation.result.reject("E_NO_VIEW", "getLayout: no view with tag " + std::to_string(operation.tag));
     return;
   }
-  const Rect& frame = found->second.component->view().frame();
+  Rect frame = layoutFrame(found->second);
   operation.result.resolve(Value{
       {"frame", {{"x", frame.origin.x}, {"y", frame.origin.y}, {"width", frame.size.width}, {"height", frame.size.height}}},
       {"padding", edgeInsetsZero()},
       {"margin", edgeInsetsZero()}});
+}
+
+}  // namespace zol
+
+namespace zol {
+
+std::optional<Rect> MountingManager::layoutFrame(int tag) const {
+  auto found = nodes_.find(tag);
+  if (found == nodes_.end()) return std::nullopt;
+  return layoutFrame(found->second);
+}
+
+Rect MountingManager::layoutFrame(const Node& entry) const {
+  Rect frame = entry.scriptFrame.value_or(entry.component->view().frame());
+  // Only views the script placed are placed by the tree; the others keep the place
+  // their native owner gave them.
+  if (entry.scriptFrame) {
+    auto parent = nodes_.find(entry.parent);
+    if (parent != nodes_.end() && parent->second.layoutState) {
+      frame.origin.x += finiteOrZero(parent->second.layoutState->contentOffset.x);
+      frame.origin.y += finiteOrZero(parent->second.layoutState->contentOffset.y);
+    }
+  }
+  if (entry.layoutState && carriesSize(entry.layoutState->frameSize)) {
+    const Size& size = entry.layoutState->frameSize;
+    if (std::isfinite(size.width)) frame.size.width = size.width;
+    if (std::isfinite(size.height)) frame.size.height = size.height;
+  }
+  return frame;
+}
+
+void MountingManager::relayout(Node& entry) {
+  Rect frame = layoutFrame(entry);
+  if (frame != entry.component->view().frame()) entry.component->updateLayout(frame);
+}
+
+void MountingManager::updateLayoutState(int tag, LayoutState state, LayoutStateCommit commit) {
+  if (commit == LayoutStateCommit::Immediate) {
+    pendingLayoutStates_.erase(tag);
+    applyLayoutState(tag, state);
+    return;
+  }
+  if (auto pending = pendingLayoutStates_.find(tag); pending != pendingLayoutStates_.end()) {
+    pending->second = state;
+    return;
+  }
+  auto found = nodes_.find(tag);
+  // A view that already left has nothing to lay out.
+  if (found == nodes_.end() || found->second.layoutState == state) return;
+  pendingLayoutStates_[tag] = state;
+  if (layoutCommitPosted_) return;
+  layoutCommitPosted_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  context_.environment().dispatch.mainQueue()->post([this, alive] {
+    if (alive.expired()) return;
+    layoutCommitPosted_ = false;
+    commitPendingLayoutStates();
+  });
+}
+
+void MountingManager::applyLayoutState(int tag, const LayoutState& state) {
+  auto found = nodes_.find(tag);
+  if (found == nodes_.end() || found->second.layoutState == state) return;
+  Node& entry = found->second;
+  entry.layoutState = state;
+  relayout(entry);
+  // Copy: laying out a child may run native code that changes the tree.
+  std::vector<int> children = entry.children;
+  for (int childTag : children) {
+    auto child = nodes_.find(childTag);
+    if (child != nodes_.end() && child->second.scriptFrame) relayout(child->second);
+  }
+}
+
+void MountingManager::commitPendingLayoutStates() {
+  auto pending = std::exchange(pendingLayoutStates_, {});
+  for (const auto& [tag, state] : pending) applyLayoutState(tag, state);
 }
 
 }  // namespace zol

@@ -1,11 +1,14 @@
 #pragma once
 // Applies the script application's view operations (one transaction per JS task)
 // to native component views: creation by component name, props, children, commands,
-// frames, recycling and deletion. Main thread only; portable (no script engine).
+// frames, recycling and deletion. Keeps the layout tree: per view the frame the script
+// set and the layout state its component committed; getLayout answers from it.
+// Main thread only; portable (no script engine).
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -44,7 +47,8 @@ struct SetFrame {
   int tag;
   Rect frame;
 };
-// Resolves {frame, padding, margin}; rejects "E_NO_VIEW" for an unknown tag.
+// Resolves {frame, padding, margin} as the layout tree holds them; rejects "E_NO_VIEW"
+// for an unknown tag.
 struct GetLayout {
   int tag;
   PendingResult result;
@@ -73,7 +77,15 @@ class MountingManager {
 
   // Registers the root container under `tag`; returns it.
   ComponentView& createRoot(int tag);
+  // Applies the layout states still waiting, then the transaction in order.
   void apply(MountingTransaction transaction);
+  // See ComponentContext::updateLayoutState. An asynchronous state is applied on the
+  // next main-queue turn or before the next transaction, whichever comes first.
+  void updateLayoutState(int tag, LayoutState state, LayoutStateCommit commit);
+  // The frame the layout tree gives `tag`: its script-set frame (else its view's
+  // frame) with its origin shifted by the parent's content offset and its size taken
+  // from its own layout state. Null for an unknown tag.
+  std::optional<Rect> layoutFrame(int tag) const;
 
   ComponentView* componentForTag(int tag) const;
   // The children of `tag` as last set, in order.
@@ -88,6 +100,8 @@ class MountingManager {
     const ViewClass* viewClass = nullptr;
     int parent = 0;
     std::vector<int> children;
+    std::optional<Rect> scriptFrame;
+    std::optional<LayoutState> layoutState;
   };
 
   void apply(mounting::CreateView& operation);
@@ -100,11 +114,20 @@ class MountingManager {
 
   Node* node(int tag, std::string_view action);
   void detachFromParent(int tag);
+  Rect layoutFrame(const Node& entry) const;
+  // Gives the view its layout frame when that differs from its current frame.
+  void relayout(Node& entry);
+  void applyLayoutState(int tag, const LayoutState& state);
+  void commitPendingLayoutStates();
 
   ComponentContext& context_;
   FindComponent findComponent_;
   std::unordered_map<int, Node> nodes_;
   std::map<const ViewClass*, std::vector<std::unique_ptr<ComponentView>>> recyclePools_;
+  // Asynchronous states by tag, in tag order; the posted commit runs once per batch.
+  std::map<int, LayoutState> pendingLayoutStates_;
+  bool layoutCommitPosted_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace zol

@@ -1,6 +1,7 @@
 #pragma once
 // Module and component contexts for tests that create modules or views by hand: they
-// record emitted events and installed host objects and do nothing else.
+// record emitted events, installed host objects and committed layout states and do
+// nothing else.
 
 #include <map>
 #include <string>
@@ -35,6 +36,12 @@ struct RecordedEvent {
   Value payload;
 };
 
+struct RecordedLayoutState {
+  int tag;
+  LayoutState state;
+  LayoutStateCommit commit;
+};
+
 class RecordingComponentContext : public ComponentContext {
  public:
   explicit RecordingComponentContext(Environment& environment) : environment_(environment), module_(environment) {}
@@ -47,8 +54,13 @@ class RecordingComponentContext : public ComponentContext {
     auto found = components.find(tag);
     return found == components.end() ? nullptr : found->second;
   }
+  void updateLayoutState(int tag, LayoutState state, LayoutStateCommit commit) override {
+    layoutStates.push_back({tag, state, commit});
+  }
 
   std::vector<RecordedEvent> events;
+  // Every updateLayoutState call, in order.
+  std::vector<RecordedLayoutState> layoutStates;
   // Views a test registers so components can find each other by tag.
   std::map<int, ComponentView*> components;
 

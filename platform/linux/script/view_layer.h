@@ -21,6 +21,9 @@ class ViewLayer final : public ComponentContext {
   ModuleContext& moduleContext() override;
   void dispatchEvent(int tag, std::string handlerName, Value payload) override;
   ComponentView* componentForTag(int tag) override { return mounting_.componentForTag(tag); }
+  void updateLayoutState(int tag, LayoutState state, LayoutStateCommit commit) override {
+    mounting_.updateLayoutState(tag, state, commit);
+  }
 
   MountingManager& mounting() { return mounting_; }
   // A controller whose view is the root container (tag kRootTag).

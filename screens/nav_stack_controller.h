@@ -22,6 +22,7 @@ class NavStackController : public UINavigationController, public ScreenContainer
 
   UIViewController* currentScreenController() const override { return topViewController(); }
   bool decidesWindowTraits() const override { return true; }
+  bool screensShareLayoutState() const override { return true; }
   UIViewController* childViewControllerForStatusBarStyle() const override { return topViewController(); }
   UIViewController* childViewControllerForStatusBarHidden() const override { return topViewController(); }
   UIViewController* childViewControllerForHomeIndicatorAutoHidden() const override { return topViewController(); }

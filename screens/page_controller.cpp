@@ -4,6 +4,7 @@
 
 #include "platform/uikit/ui_navigation_controller.h"
 #include "platform/uikit/ui_window.h"
+#include "screens/header_configuration.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_stack_view.h"
 #include "screens/page_view.h"
@@ -142,7 +143,21 @@ void PageController::viewDidDisappear(bool /*animated*/) {
 
 void PageController::viewDidLayoutSubviews() {
   if (!screen_) return;
-  if (!parentViewController() && presentingViewController()) screen_->sendHeaderHeight(headerHeight());
+  bool nativeModal = isNativeModal();
+  if (nativeModal) screen_->sendHeaderHeight(headerHeight());
+  auto* container = dynamic_cast<const ScreenContainerController*>(parentViewController());
+  if (nativeModal || (container && container->screensShareLayoutState())) commitLayoutState(nativeModal);
+}
+
+void PageController::commitLayoutState(bool nativeModal) {
+  const HeaderConfiguration* header = screen_->headerConfiguration();
+  bool headerOverContent = header && (header->largeTitle() || header->translucent());
+  double offset = nativeModal || headerOverContent ? 0 : headerHeight();
+  // Unchanged states end here, so the layout pass below cannot start another round.
+  if (!screen_->commitLayoutState(LayoutState{view().bounds().size, {0, offset}})) return;
+  if (UINavigationController* navigation = navigationController(); navigation && navigation->isViewLoaded()) {
+    navigation->view().setNeedsLayout();
+  }
 }
 
 void PageController::willMoveToParentViewController(UIViewController* parent) {

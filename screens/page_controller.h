@@ -39,6 +39,8 @@ class PageController : public UIViewController {
   void updateWindowTraits();
   // The screen's height of the navigation bar above it (0 without one).
   double headerHeight() const;
+  // Presented on its own: no parent, a presenting controller.
+  bool isNativeModal() const { return !parentViewController() && presentingViewController(); }
   // Replaces the screen's view by a snapshot of it (the view leaves for good).
   void replaceViewWithSnapshot();
 
@@ -62,6 +64,7 @@ class PageController : public UIViewController {
 
  private:
   void computeDismissCount();
+  void commitLayoutState(bool nativeModal);
   void startProgressSampling();
   void stopProgressSampling();
   void sampleProgress();

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/script/class_registry.h"
 #include "platform/uikit/ui_window.h"
+#include "screens/header_configuration.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_container_view.h"
 #include "screens/page_content_view.h"
@@ -20,22 +21,30 @@ namespace {
 constexpr const char* kCategory = "PageView";
 const ScreenProperties kDefaults{};
 
-// The screen's own view; its controller is the screen's PageController.
+// The screen's own view; its controller is the screen's PageController. The screen
+// detaches itself before it goes, since the view may outlive it in a hierarchy.
 class PageNativeView : public UIView {
  public:
-  PageNativeView(std::string className, const PageView& screen) : className_(std::move(className)), screen_(screen) {}
+  PageNativeView(std::string className, PageView& screen) : className_(std::move(className)), screen_(&screen) {}
+  void detachScreen() { screen_ = nullptr; }
   std::string className() const override { return className_; }
   Value describeDetails() const override {
     Value details = Value::object();
-    details["screenId"] = screen_.properties().screenId;
-    details["activityState"] = screen_.activityState();
-    details["stackPresentation"] = std::string(stackPresentationName(screen_.properties().stackPresentation));
+    if (!screen_) return details;
+    details["screenId"] = screen_->properties().screenId;
+    details["activityState"] = screen_->activityState();
+    details["stackPresentation"] = std::string(stackPresentationName(screen_->properties().stackPresentation));
     return details;
+  }
+  // UIKit follows a view controller's view layout with viewDidLayoutSubviews.
+  void layoutSubviews() override {
+    PageController* controller = screen_ ? screen_->controller() : nullptr;
+    if (controller && controller->isViewLoaded() && &controller->view() == this) controller->viewDidLayoutSubviews();
   }
 
  private:
   std::string className_;
-  const PageView& screen_;
+  PageView* screen_;
 };
 
 std::string describe(const Value& value) { return value.dump(); }
@@ -48,6 +57,7 @@ PageView::PageView(ComponentContext& context, int tag, std::string className) : 
 }
 
 PageView::~PageView() {
+  static_cast<PageNativeView&>(*view_).detachScreen();
   if (content_) content_->setScreen(nullptr);
   if (auto* stackView = stack()) stackView->forgetScreen(this);
   if (auto* container = dynamic_cast<PageContainerView*>(parent_)) container->forgetScreen(this);
@@ -111,6 +121,7 @@ void PageView::sendDismissCount(std::string_view name, int dismissCount) {
 }
 
 void PageView::mountChild(ComponentView& child, std::size_t index) {
+  if (auto* header = dynamic_cast<const HeaderConfiguration*>(&child)) header_ = header;
   if (auto* content = dynamic_cast<PageContentView*>(&child)) {
     content_ = content;
     content->setScreen(this);
@@ -119,11 +130,21 @@ void PageView::mountChild(ComponentView& child, std::size_t index) {
 }
 
 void PageView::unmountChild(ComponentView& child, std::size_t index) {
+  if (dynamic_cast<const HeaderConfiguration*>(&child) == header_) header_ = nullptr;
   if (&child == content_) {
     content_->setScreen(nullptr);
     content_ = nullptr;
   }
   ComponentView::unmountChild(child, index);
+}
+
+bool PageView::commitLayoutState(const LayoutState& state) {
+  if (lastLayoutState_ == state) return false;
+  lastLayoutState_ = state;
+  context().updateLayoutState(tag(), state,
+                              properties_.synchronousShadowStateUpdatesEnabled ? LayoutStateCommit::Immediate
+                                                                               : LayoutStateCommit::Asynchronous);
+  return true;
 }
 
 void PageView::invalidate() {

@@ -4,6 +4,7 @@
 // view layer, never recycled.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 
 namespace zol {
 
+class HeaderConfiguration;
 class PageController;
 class PageStackView;
 class PageContainerView;
@@ -42,6 +44,13 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   void forgetContentWrapper(const PageContentView* content) {
     if (content_ == content) content_ = nullptr;
   }
+  // The header configuration child, while mounted (null without one).
+  const HeaderConfiguration* headerConfiguration() const { return header_; }
+
+  // Commits the screen's size and header offset to the layout tree, immediately with
+  // "synchronousShadowStateUpdatesEnabled", else asynchronously. False (and nothing
+  // committed) when `state` equals the last one committed.
+  bool commitLayoutState(const LayoutState& state);
 
   // True once the script application changed the property deciding `trait`.
   bool hasTraitSet(ScreenTrait trait) const;
@@ -84,6 +93,8 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   bool activityChanged_ = false;
   ComponentView* parent_ = nullptr;
   PageContentView* content_ = nullptr;
+  const HeaderConfiguration* header_ = nullptr;
+  std::optional<LayoutState> lastLayoutState_;
   bool statusBarStyleSet_ = false;
   bool statusBarAnimationSet_ = false;
   bool statusBarHiddenSet_ = false;

@@ -7,6 +7,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/static_capability_provider.h"
 #include "platform/uikit/ca_display_link.h"
+#include "platform/uikit/ui_navigation_bar.h"
 #include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/screens_control.h"
@@ -119,6 +120,19 @@ TEST_F(ScreensScriptTest, ChecksTheEventSequencesOfPushBackMultiPopAndModal) {
             Value::parse(R"J(["m:willAppear", "m:appear", "stack:finishTransitioning"])J"));
   EXPECT_EQ(act("declare(['home'])"),
             Value::parse(R"J(["m:willDisappear", "m:dismissed(1)", "m:disappear", "stack:finishTransitioning"])J"));
+}
+
+TEST_F(ScreensScriptTest, ChecksThatTheLayoutOfAScreensChildShowsTheHeaderOffset) {
+  ASSERT_NE(factory_->runtime(), nullptr);
+  eval(R"JS(
+    globalThis.child = UIManager.createView('View', {});
+    UIManager.setChildren(screens.home, [child]);
+    UIManager.setFrame(child, {x: 5, y: 10, width: 100, height: 50});
+    UIManager.getLayout(child).then(layout => { globalThis.layout = layout; });
+    0)JS");
+  frames(0.2);
+  double header = window_->safeAreaInsets().top + UINavigationBar::kHeight;
+  EXPECT_EQ(eval("layout.frame"), (Value{{"x", 5}, {"y", 10 + header}, {"width", 100}, {"height", 50}}));
 }
 
 }  // namespace

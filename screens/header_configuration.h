@@ -1,0 +1,16 @@
+#pragma once
+// What a screen asks of its header configuration child (the PageHeaderView
+// component implements it) when it lays out its content below the header.
+// Main thread only. The screen holds it weakly from mount to unmount.
+
+namespace zol {
+
+class HeaderConfiguration {
+ public:
+  virtual ~HeaderConfiguration() = default;
+  // A large title or a translucent bar lies over the content instead of above it.
+  virtual bool largeTitle() const = 0;
+  virtual bool translucent() const = 0;
+};
+
+}  // namespace zol

@@ -50,6 +50,8 @@ WebContentView::WebContentView(ComponentContext& context, int tag)
 }
 
 WebContentView::~WebContentView() {
+  // Gives the screen back while the status-bar restoration still listens.
+  webViewDidExitFullscreen();
   alive_.reset();
   hostView_->detachOwner();
   if (inner_) {
@@ -263,6 +265,7 @@ void WebContentView::tearDownInnerWebView() {
   inner_->setNavigationDelegate(nullptr);
   inner_->setUIDelegate(nullptr);
   inner_.reset();
+  webViewDidExitFullscreen();
   emit("contentProcessDidTerminate", navigationState());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/script/component_view.h"
 #include "platform/uikit/ui_view.h"
 #include "platform/web_engine.h"
+#include "web/fullscreen_window.h"
 #include "web/status_bar_restoration.h"
 #include "web/web_content_properties.h"
 
@@ -109,6 +110,8 @@ class WebContentView final : public ComponentView,
   void runJavaScriptConfirmPanel(const std::string& message, ConfirmCompletion completion) override;
   void runJavaScriptTextInputPanel(const std::string& prompt, const std::string& defaultText,
                                    PromptCompletion completion) override;
+  void webViewDidEnterFullscreen() override;
+  void webViewDidExitFullscreen() override;
   // WebViewObserver
   void estimatedProgressDidChange(double progress) override;
 
@@ -120,6 +123,8 @@ class WebContentView final : public ComponentView,
   Value storedSource_ = Value::object();
   std::unique_ptr<WebEngineView> inner_;
   std::optional<CookieStore::ObserverId> cookieObserver_;
+  // Shown while the page is full screen.
+  std::shared_ptr<FullscreenWindow> fullscreenWindow_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // Declared after properties_: it reads them until it is destroyed.
   StatusBarRestoration statusBarRestoration_;

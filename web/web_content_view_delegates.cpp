@@ -199,6 +199,18 @@ void WebContentView::runJavaScriptTextInputPanel(const std::string& prompt, cons
   });
 }
 
+void WebContentView::webViewDidEnterFullscreen() {
+  if (fullscreenWindow_) return;
+  UIWindow* window = hostView_->window();
+  fullscreenWindow_ = showFullscreenWindow(window ? window->bounds() : hostView_->bounds());
+}
+
+void WebContentView::webViewDidExitFullscreen() {
+  auto window = std::move(fullscreenWindow_);
+  fullscreenWindow_.reset();
+  if (window) window->setHidden(true);
+}
+
 void WebContentView::estimatedProgressDidChange(double progress) {
   Value payload = navigationState();
   payload["progress"] = progress;

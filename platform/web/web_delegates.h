@@ -86,6 +86,10 @@ class UIDelegate {
   virtual void runJavaScriptConfirmPanel(const std::string& message, ConfirmCompletion completion) = 0;
   virtual void runJavaScriptTextInputPanel(const std::string& prompt, const std::string& defaultText,
                                            PromptCompletion completion) = 0;
+  // The page took the whole screen (a video's full-screen button, or any element's
+  // requestFullscreen) and, later, gave it back; once per change, in that order.
+  virtual void webViewDidEnterFullscreen() {}
+  virtual void webViewDidExitFullscreen() {}
 };
 
 // Observation of the view's changing state (key-value observing in WebKit's terms).

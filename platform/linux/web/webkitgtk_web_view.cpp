@@ -11,6 +11,7 @@ namespace zol::web::gtk {
 
 namespace {
 constexpr const char* kHostWorld = "zol-host";
+constexpr guint kFullscreenSettleSeconds = 5;
 
 template <typename Completion>
 struct Pending {
@@ -74,7 +75,23 @@ WebKitEngineView::~WebKitEngineView() {
   controller_->setFrameURLProvider(nullptr);
   g_signal_handlers_disconnect_by_data(webView_.get(), this);
   webkit_web_view_stop_loading(webView_.get());
-  gtk_widget_destroy(window_);
+  if (!usedFullscreen_) {
+    gtk_widget_destroy(window_);
+    return;
+  }
+  // WebKit finishes a full-screen transition on a timer of its own that outlives an
+  // offscreen window torn down right away (and crashes); let it finish first.
+  struct Remains {
+    GtkWidget* window;
+    GObjectPtr<WebKitWebView> webView;
+  };
+  g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, kFullscreenSettleSeconds,
+      [](gpointer data) -> gboolean {
+        gtk_widget_destroy(static_cast<Remains*>(data)->window);
+        return G_SOURCE_REMOVE;
+      },
+      new Remains{window_, std::move(webView_)}, [](gpointer data) { delete static_cast<Remains*>(data); });
 }
 
 void WebKitEngineView::applySettings() {
@@ -108,6 +125,8 @@ void WebKitEngineView::connectSignals() {
   g_signal_connect(view, "create", G_CALLBACK(&WebKitEngineView::onCreate), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebKitEngineView::onProcessTerminated), this);
   g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(&WebKitEngineView::onProgress), this);
+  g_signal_connect(view, "enter-fullscreen", G_CALLBACK(&WebKitEngineView::onEnterFullscreen), this);
+  g_signal_connect(view, "leave-fullscreen", G_CALLBACK(&WebKitEngineView::onLeaveFullscreen), this);
   // From here on WebKit's own title is as fresh as the document's.
   g_signal_connect_swapped(view, "notify::title", G_CALLBACK(+[](gpointer data) {
                              static_cast<WebKitEngineView*>(data)->documentTitle_.reset();
@@ -553,6 +572,28 @@ void WebKitEngineView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTermi
 void WebKitEngineView::onProgress(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebKitEngineView*>(data);
   if (self->observer_) self->observer_->estimatedProgressDidChange(self->estimatedProgress());
+}
+
+// Full screen. WebKit goes on to make the offscreen window full screen (nothing to
+// see there), so the page gets its fullscreenchange events as on a phone.
+
+gboolean WebKitEngineView::onEnterFullscreen(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<WebKitEngineView*>(data);
+  self->usedFullscreen_ = true;
+  if (!self->fullscreen_) {
+    self->fullscreen_ = true;
+    if (self->uiDelegate_) self->uiDelegate_->webViewDidEnterFullscreen();
+  }
+  return FALSE;
+}
+
+gboolean WebKitEngineView::onLeaveFullscreen(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<WebKitEngineView*>(data);
+  if (self->fullscreen_) {
+    self->fullscreen_ = false;
+    if (self->uiDelegate_) self->uiDelegate_->webViewDidExitFullscreen();
+  }
+  return FALSE;
 }
 
 }  // namespace zol::web::gtk

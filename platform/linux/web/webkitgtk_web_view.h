@@ -76,6 +76,8 @@ class WebKitEngineView final : public WebEngineView {
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
   static void onProgress(GObject*, GParamSpec*, gpointer);
+  static gboolean onEnterFullscreen(WebKitWebView*, gpointer);
+  static gboolean onLeaveFullscreen(WebKitWebView*, gpointer);
 
   WebViewConfiguration configuration_;
   std::shared_ptr<WebKitUserContentController> controller_;
@@ -90,6 +92,8 @@ class WebKitEngineView final : public WebEngineView {
   std::string apiLoadURL_;
   bool committed_ = false;
   bool failedThisLoad_ = false;
+  bool fullscreen_ = false;
+  bool usedFullscreen_ = false;
   NavigationDelegate* navigationDelegate_ = nullptr;
   UIDelegate* uiDelegate_ = nullptr;
   WebViewObserver* observer_ = nullptr;

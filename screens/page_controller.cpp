@@ -5,6 +5,7 @@
 #include "platform/uikit/ui_navigation_controller.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/header_configuration.h"
+#include "screens/interaction_manager.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_stack_view.h"
 #include "screens/page_view.h"
@@ -108,6 +109,8 @@ void PageController::viewWillDisappear(bool /*animated*/) {
 }
 
 void PageController::viewDidAppear(bool /*animated*/) {
+  // Nothing is ever blocked before iOS 26, so releasing needs no version check.
+  InteractionManager::shared().releaseInteractions();
   if (swiping_ && !shouldNotify_) {
     // The swipe that was hiding this screen was let go.
     if (screen_) screen_->sendEvent("gestureCancel");
@@ -139,6 +142,7 @@ void PageController::viewDidDisappear(bool /*animated*/) {
   }
   swiping_ = false;
   shouldNotify_ = true;
+  InteractionManager::shared().releaseInteractions();
 }
 
 void PageController::viewDidLayoutSubviews() {

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/script/class_registry.h"
 #include "platform/uikit/ui_window.h"
+#include "screens/interaction_manager.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_controller.h"
 #include "screens/page_view.h"
@@ -19,20 +20,43 @@ namespace {
 constexpr const char* kCategory = "PageStackView";
 constexpr auto kPreventedPopDelay = std::chrono::milliseconds(10);
 
-// The stack's own view: attaches on entering a window and lays out the navigation view.
-class PageStackNativeView : public UIView {
+// The stack's own view: attaches on entering a window, lays out the navigation view
+// and blocks touches on itself while a transition runs (when asked to).
+class PageStackNativeView : public UIView, public InteractionBlockable {
  public:
   std::function<void()> onWindow;
   std::function<void()> onLayout;
   std::function<Value()> details;
   std::string className() const override { return "PageStackView"; }
   void didMoveToWindow() override {
-    if (window() && onWindow) onWindow();
+    if (!window()) {
+      InteractionManager::shared().releaseInteractions();
+      return;
+    }
+    if (onWindow) onWindow();
   }
   void layoutSubviews() override {
     if (onLayout) onLayout();
   }
   Value describeDetails() const override { return details ? details() : Value::object(); }
+
+  void blockInteractions() override {
+    if (swallower_->view()) return;
+    if (!subviews().empty()) {
+      blockedSubview_ = subviews().front();
+      subviews().front()->setUserInteractionEnabled(false);
+    }
+    addGestureRecognizer(swallower_);
+  }
+  void releaseInteractions() override {
+    if (auto subview = blockedSubview_.lock()) subview->setUserInteractionEnabled(true);
+    blockedSubview_.reset();
+    if (swallower_->view()) removeGestureRecognizer(*swallower_);
+  }
+
+ private:
+  std::shared_ptr<TouchSwallowingPanRecognizer> swallower_ = std::make_shared<TouchSwallowingPanRecognizer>();
+  std::weak_ptr<UIView> blockedSubview_;
 };
 
 // The placeholder the navigation controller holds before the first screen arrives.

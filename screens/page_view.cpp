@@ -6,6 +6,7 @@
 #include "platform/script/class_registry.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/header_configuration.h"
+#include "screens/interaction_manager.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_container_view.h"
 #include "screens/page_content_view.h"
@@ -35,6 +36,10 @@ class PageNativeView : public UIView {
     details["activityState"] = screen_->activityState();
     details["stackPresentation"] = std::string(stackPresentationName(screen_->properties().stackPresentation));
     return details;
+  }
+  void willMoveToSuperview(UIView* newSuperview) override {
+    UIWindow* next = newSuperview ? newSuperview->window() : nullptr;
+    if (screen_ && next != window()) screen_->willMoveToOrFromWindow();
   }
   // UIKit follows a view controller's view layout with viewDidLayoutSubviews.
   void layoutSubviews() override {
@@ -136,6 +141,12 @@ void PageView::unmountChild(ComponentView& child, std::size_t index) {
     content_ = nullptr;
   }
   ComponentView::unmountChild(child, index);
+}
+
+void PageView::willMoveToOrFromWindow() {
+  if (!environment().device.systemVersionAtLeast(26) || !parent_) return;
+  if (controller_ && controller_->isNativeModal()) return;
+  InteractionManager::shared().blockFrom(parent_->view());
 }
 
 bool PageView::commitLayoutState(const LayoutState& state) {
@@ -370,6 +381,7 @@ void PageView::setActivityState(const Value& value) {
 }
 
 void PageView::propsDidUpdate(const std::vector<std::string>& /*changed*/) {
+  InteractionManager::shared().setEnabled(!properties_.ios26AllowInteractionsDuringTransition);
   if (!activityChanged_) return;
   activityChanged_ = false;
   if (auto* stackView = stack()) {
@@ -401,11 +413,13 @@ bool PageView::presentationControllerShouldDismiss(UIPresentationController&) {
 }
 
 void PageView::presentationControllerDidAttemptToDismiss(UIPresentationController&) {
+  InteractionManager::shared().releaseInteractions();
   sendEvent("gestureCancel");
   if (properties_.preventNativeDismiss) sendDismissCount("nativeDismissCancelled", 1);
 }
 
 void PageView::presentationControllerDidDismiss(UIPresentationController&) {
+  InteractionManager::shared().releaseInteractions();
   if (!controller_) return;
   controller_->setRemovedFromParent(true);
   if (auto* stackView = stack()) stackView->userDismissedModal(*controller_);

@@ -51,6 +51,9 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   // "synchronousShadowStateUpdatesEnabled", else asynchronously. False (and nothing
   // committed) when `state` equals the last one committed.
   bool commitLayoutState(const LayoutState& state);
+  // The screen's view is about to enter or leave a window: on iOS 26 and later, touches
+  // on the enclosing stack are blocked when the interaction manager says so.
+  void willMoveToOrFromWindow();
 
   // True once the script application changed the property deciding `trait`.
   bool hasTraitSet(ScreenTrait trait) const;

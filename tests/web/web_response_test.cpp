@@ -41,6 +41,12 @@ class WebResponseTest : public WebPageTest {
       response.set_header("WWW-Authenticate", "Basic realm=\"case " + std::string(request.matches[1]) + "\"");
       response.set_content("<html><head><title>Denied</title></head></html>", "text/html");
     });
+    // Refuses every credential: an empty one sent again must not loop.
+    server.Get(R"(/resp/refusing/(\d+)/page)", [](const httplib::Request& request, httplib::Response& response) {
+      response.status = 401;
+      response.set_header("WWW-Authenticate", "Basic realm=\"refusing " + std::string(request.matches[1]) + "\"");
+      response.set_content("<html><head><title>Denied</title></head></html>", "text/html");
+    });
     page("/resp/plain", "<html><head><title>Plain</title></head></html>");
     page("/resp/opener",
          "<html><head><title>Opener</title></head><body style=\"margin:0\">"
@@ -126,6 +132,7 @@ TEST_F(WebResponseTest, checksThatAnUnreachableServerRaisesLoadingError) {
 }
 
 struct BasicAuthCase {
+  std::string area;
   int directory;
   Value credential;
   std::string title;
@@ -134,17 +141,27 @@ struct BasicAuthCase {
 class WebBasicAuthTest : public WebResponseTest, public ::testing::WithParamInterface<BasicAuthCase> {};
 
 TEST_P(WebBasicAuthTest, checksThatAStoredCredentialAnswersTheChallenge) {
-  Value props = Value{{"newSource", source("/resp/auth/" + std::to_string(GetParam().directory) + "/page")}};
-  if (!GetParam().credential.is_null()) props["basicAuthCredential"] = GetParam().credential;
+  const auto& param = GetParam();
+  Value props = Value{{"newSource", source("/resp/" + param.area + "/" + std::to_string(param.directory) + "/page")}};
+  if (!param.credential.is_null()) props["basicAuthCredential"] = param.credential;
   view = world.makeView(props);
   ASSERT_TRUE(waitFor("onLoadingFinish"));
-  EXPECT_EQ(events("onLoadingFinish")[0]["title"], GetParam().title);
+  EXPECT_EQ(events("onLoadingFinish")[0]["title"], param.title);
+  // One navigation as the script application sees it, however often it was sent.
+  EXPECT_EQ(events("onShouldStartLoadWithRequest").size(), 1u);
+  EXPECT_EQ(events("onLoadingStart").size(), 1u);
+  EXPECT_EQ(events("onLoadingFinish").size(), 1u);
+  EXPECT_TRUE(events("onLoadingError").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WebBasicAuthTest,
-                         ::testing::Values(BasicAuthCase{1, Value{{"username", "user"}, {"password", ""}}, "Authorized"},
-                                           BasicAuthCase{2, nullptr, "Denied"},
-                                           BasicAuthCase{3, Value{{"username", "someone"}}, "Denied"}));
+                         ::testing::Values(
+                             BasicAuthCase{"auth", 1, Value{{"username", "user"}, {"password", ""}}, "Authorized"},
+                             BasicAuthCase{"auth", 4, Value{{"username", ""}, {"password", ""}}, "Authorized"},
+                             BasicAuthCase{"auth", 2, nullptr, "Denied"},
+                             BasicAuthCase{"auth", 3, Value{{"username", "someone"}}, "Denied"},
+                             BasicAuthCase{"refusing", 1, Value{{"username", ""}, {"password", ""}}, "Denied"}),
+                         [](const auto& info) { return info.param.area + std::to_string(info.param.directory); });
 
 TEST_F(WebResponseTest, checksThatNewWindowRequestsAreReportedWhenAsked) {
   view = world.makeView(Value{{"hasOnOpenWindowEvent", true}, {"newSource", source("/resp/opener")}});

@@ -339,6 +339,13 @@ void WebKitEngineView::decideNavigationAction(WebKitPolicyDecision* decision, bo
       webkit_policy_decision_ignore(held.get());
   });
 
+  if (!newWindow && !resentURL_.empty() && action.request.url == resentURL_) {
+    // The same navigation sent again with an empty credential: already decided.
+    resentURL_.clear();
+    answer(NavigationActionPolicy::Allow);
+    return;
+  }
+  resentURL_.clear();
   bool requestedByHost = !apiLoadURL_.empty() && action.request.url == apiLoadURL_;
   if (requestedByHost) apiLoadURL_.clear();
   // WebKitGTK does not say which frame a navigation targets. Frame loads come as
@@ -366,6 +373,10 @@ void WebKitEngineView::decideNavigationAction(WebKitPolicyDecision* decision, bo
 }
 
 void WebKitEngineView::deliverNavigationAction(NavigationAction action, NavigationActionDecision decision) {
+  if (action.hasTargetFrame && action.targetIsMainFrame) {
+    mainRequest_ = action.request;
+    emptyCredentialSent_ = false;
+  }
   if (!navigationDelegate_) {
     decision(NavigationActionPolicy::Allow);
     return;
@@ -461,10 +472,16 @@ gboolean WebKitEngineView::onAuthenticate(WebKitWebView*, WebKitAuthenticationRe
 
   auto held = sharedRef(request);
   bool serverTrust = challenge.method == AuthenticationMethod::ServerTrust;
-  ChallengeDecision decision([held, serverTrust](ChallengeAnswer answer) {
+  bool basic = challenge.method == AuthenticationMethod::HTTPBasic;
+  std::weak_ptr<bool> alive = self->alive_;
+  std::string challengeHost = challenge.host;
+  ChallengeDecision decision([self, alive, held, serverTrust, basic, challengeHost](ChallengeAnswer answer) {
     switch (answer.disposition) {
       case AuthChallengeDisposition::UseCredential:
-        if (answer.credential) {
+        if (basic && answer.credential && answer.credential->user.empty() && answer.credential->password.empty() &&
+            !alive.expired() && self->resendWithEmptyBasicCredential(challengeHost)) {
+          webkit_authentication_request_cancel(held.get());
+        } else if (answer.credential) {
           WebKitCredential* credential = webkit_credential_new(
               answer.credential->user.c_str(), answer.credential->password.c_str(), WEBKIT_CREDENTIAL_PERSISTENCE_NONE);
           webkit_authentication_request_authenticate(held.get(), credential);
@@ -492,6 +509,29 @@ gboolean WebKitEngineView::onAuthenticate(WebKitWebView*, WebKitAuthenticationRe
   }
   self->navigationDelegate_->didReceiveAuthenticationChallenge(challenge, std::move(decision));
   return TRUE;
+}
+
+bool WebKitEngineView::resendWithEmptyBasicCredential(const std::string& challengeHost) {
+  // Only the main document's own load: nothing committed yet, and its host asks.
+  if (committed_ || !isLoading() || url().empty() || hostOf(url()) != challengeHost) return false;
+  if (!mainRequest_ || mainRequest_->url != url()) return false;
+  // Once per navigation; and a form's method and body cannot be sent again here.
+  if (emptyCredentialSent_ || (mainRequest_->method != "GET" && !mainRequest_->method.empty())) return false;
+  emptyCredentialSent_ = true;
+  WebKitURIRequest* uriRequest = webkit_uri_request_new(mainRequest_->url.c_str());
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uriRequest)) {
+    for (const auto& [name, value] : mainRequest_->headers) {
+      if (g_ascii_strcasecmp(name.c_str(), "Authorization") != 0)
+        soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    }
+    // ":" in Base64: an empty user name and password.
+    soup_message_headers_replace(headers, "Authorization", "Basic Og==");
+  }
+  resentURL_ = mainRequest_->url;
+  apiLoadURL_.clear();
+  webkit_web_view_load_request(webView_.get(), uriRequest);
+  g_object_unref(uriRequest);
+  return true;
 }
 
 gboolean WebKitEngineView::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
@@ -574,8 +614,9 @@ void WebKitEngineView::onProgress(GObject*, GParamSpec*, gpointer data) {
   if (self->observer_) self->observer_->estimatedProgressDidChange(self->estimatedProgress());
 }
 
-// Full screen. WebKit goes on to make the offscreen window full screen (nothing to
-// see there), so the page gets its fullscreenchange events as on a phone.
+// Full screen. WebKit goes on to ask the offscreen window to be full screen, which no
+// window system ever confirms: the page's document.fullscreenElement stays unset, but
+// it can leave again with document.exitFullscreen().
 
 gboolean WebKitEngineView::onEnterFullscreen(WebKitWebView*, gpointer data) {
   auto* self = static_cast<WebKitEngineView*>(data);

@@ -66,6 +66,10 @@ class WebKitEngineView final : public WebEngineView {
   void decideNavigationAction(WebKitPolicyDecision* decision, bool newWindow);
   void decideResponse(WebKitPolicyDecision* decision);
   void deliverNavigationAction(NavigationAction action, NavigationActionDecision decision);
+  // WebKitGTK drops a credential of an empty user and password; for the main
+  // document's challenge the load is sent again carrying it. False when that is not
+  // this load's case (not the main document, already resent, not a GET).
+  bool resendWithEmptyBasicCredential(const std::string& challengeHost);
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
@@ -92,6 +96,11 @@ class WebKitEngineView final : public WebEngineView {
   std::string apiLoadURL_;
   bool committed_ = false;
   bool failedThisLoad_ = false;
+  // The last main-frame navigation put to the delegate, and whether it was sent again
+  // with an empty credential; resentURL_ is that resent load until it is decided.
+  std::optional<URLRequest> mainRequest_;
+  bool emptyCredentialSent_ = false;
+  std::string resentURL_;
   bool fullscreen_ = false;
   bool usedFullscreen_ = false;
   NavigationDelegate* navigationDelegate_ = nullptr;

@@ -65,19 +65,11 @@ void TouchHandler::touchesMoved(const std::vector<UITouch>& touches) {
   send("touchMove", changed);
 }
 
-void TouchHandler::touchesEnded(const std::vector<UITouch>& touches) {
-  std::vector<TrackedTouch> finished;
-  for (const auto& touch : touches) {
-    if (TrackedTouch* tracked = find(touch.identifier)) {
-      update(*tracked, touch);
-      finished.push_back(*tracked);
-      std::erase_if(touches_, [&](const TrackedTouch& t) { return t.identifier == touch.identifier; });
-    }
-  }
-  send("touchEnd", finished);
-}
+void TouchHandler::touchesEnded(const std::vector<UITouch>& touches) { finish(touches, "touchEnd"); }
 
-void TouchHandler::touchesCancelled(const std::vector<UITouch>& touches) {
+void TouchHandler::touchesCancelled(const std::vector<UITouch>& touches) { finish(touches, "touchCancel"); }
+
+void TouchHandler::finish(const std::vector<UITouch>& touches, std::string_view eventName) {
   std::vector<TrackedTouch> finished;
   for (const auto& touch : touches) {
     if (TrackedTouch* tracked = find(touch.identifier)) {
@@ -86,7 +78,7 @@ void TouchHandler::touchesCancelled(const std::vector<UITouch>& touches) {
       std::erase_if(touches_, [&](const TrackedTouch& t) { return t.identifier == touch.identifier; });
     }
   }
-  send("touchCancel", finished);
+  send(eventName, finished);
 }
 
 std::vector<int> TouchHandler::componentChain(UIView* hitView) const {

@@ -60,6 +60,8 @@ class TouchHandler final : public UIGestureRecognizer, public std::enable_shared
   std::vector<int> componentChain(UIView* hitView) const;
   TrackedTouch* find(int identifier);
   void update(TrackedTouch& tracked, const UITouch& touch);
+  // Ends `touches` with `eventName` ("touchEnd", "touchCancel").
+  void finish(const std::vector<UITouch>& touches, std::string_view eventName);
   void send(std::string_view eventName, const std::vector<TrackedTouch>& changed);
   Value describe(const TrackedTouch& tracked) const;
 

@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/script/class_registry.h"
+#include "platform/uikit/ui_application.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/header_configuration.h"
 #include "screens/interaction_manager.h"
@@ -429,9 +430,12 @@ ModalPageView::ModalPageView(ComponentContext& context, int tag) : PageView(cont
 
 void ModalPageView::userInterfaceStyleDidChange(UIUserInterfaceStyle style) {
   if (properties().stackPresentation != StackPresentation::FullScreenModal) return;
-  environment().notificationCenter.post(
-      kUserInterfaceStyleDidChangeNotification,
-      Value{{"userInterfaceStyle", style == UIUserInterfaceStyle::Dark ? "dark" : "light"}});
+  // Without an application object (tests, early start) the screen counts as shown.
+  UIApplication* application = UIApplication::shared();
+  if (application && application->applicationState() == UIApplicationState::Background) return;
+  Value traits = Value::object();
+  traits["userInterfaceStyle"] = style == UIUserInterfaceStyle::Dark ? "dark" : "light";
+  environment().notificationCenter.post(kUserInterfaceStyleDidChangeNotification, Value{{"traits", std::move(traits)}});
 }
 
 }  // namespace zol

@@ -111,11 +111,14 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
 class ModalPageView : public PageView {
  public:
   ModalPageView(ComponentContext& context, int tag);
-  // Called by its controller when the trait collection changed.
+  // Called by its controller when the trait collection changed; posts
+  // kUserInterfaceStyleDidChangeNotification (see below) when it applies.
   void userInterfaceStyleDidChange(UIUserInterfaceStyle style);
 };
 
-// The notification ModalPageView posts, with {"userInterfaceStyle": "light"|"dark"}.
+// The notification ModalPageView posts while shown as a full-screen modal and the
+// application is not in the background, with {"traits": {"userInterfaceStyle":
+// "light"|"dark"}}, so the script application's appearance listeners hear the change.
 inline constexpr const char* kUserInterfaceStyleDidChangeNotification = "ZOLUserInterfaceStyleDidChangeNotification";
 // Posted for "transitionProgress" and "headerHeightChange" with {"event": {...}}.
 inline constexpr const char* kEventDispatcherObserverNotification = "ZOLNotifyEventDispatcherObserversOfEvent";

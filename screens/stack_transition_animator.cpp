@@ -1,5 +1,6 @@
 #include "screens/stack_transition_animator.h"
 
+#include "platform/uikit/transition_steps.h"
 #include "screens/page_view.h"
 
 namespace zol {
@@ -33,15 +34,7 @@ void StackTransitionAnimator::animateTransition(UIViewControllerTransitionContex
     context.completeTransition(false);
     return;
   }
-  to->setFrame(context.finalFrame());
-  if (push || !from || from->superview() != &container) {
-    container.addSubview(to->shared_from_this());
-  } else {
-    auto& siblings = container.subviews();
-    std::size_t index = 0;
-    while (index < siblings.size() && siblings[index].get() != from) ++index;
-    container.insertSubview(to->shared_from_this(), index);
-  }
+  transition_steps::placeArrivingView(context, *to, push ? nullptr : from);
 
   // Starting positions, then the animated end positions.
   std::function<void()> start;
@@ -106,18 +99,7 @@ void StackTransitionAnimator::animateTransition(UIViewControllerTransitionContex
       break;
   }
   UIView::performWithoutAnimation(start);
-  UIView::animate(duration_, end, [weak = context.weak_from_this(), from, to](bool) {
-    auto context = weak.lock();
-    if (!context) return;
-    UIView::performWithoutAnimation([&] {
-      for (UIView* view : {from, to}) {
-        if (!view) continue;
-        view->setTransform(Transform::identity());
-        view->setAlpha(1);
-      }
-    });
-    context->completeTransition(!context->transitionWasCancelled());
-  });
+  UIView::animate(duration_, end, transition_steps::resetViewsAndComplete(context, from, to));
 }
 
 }  // namespace zol

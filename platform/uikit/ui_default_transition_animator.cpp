@@ -1,5 +1,7 @@
 #include "platform/uikit/ui_default_transition_animator.h"
 
+#include "platform/uikit/transition_steps.h"
+
 namespace zol {
 
 double UIDefaultTransitionAnimator::transitionDuration(const UIViewControllerTransitionContext& context) const {
@@ -13,31 +15,13 @@ void UIDefaultTransitionAnimator::animateTransition(UIViewControllerTransitionCo
   UIView* to = context.viewForKey(TransitionKey::To);
   const double width = container.bounds().size.width;
   const double height = container.bounds().size.height;
-  auto finish = [weak = context.weak_from_this(), from, to](bool) {
-    auto context = weak.lock();
-    if (!context) return;
-    UIView::performWithoutAnimation([&] {
-      if (from) from->setTransform(Transform::identity());
-      if (to) to->setTransform(Transform::identity());
-      if (from) from->setAlpha(1);
-      if (to) to->setAlpha(1);
-    });
-    context->completeTransition(!context->transitionWasCancelled());
-  };
+  auto finish = transition_steps::resetViewsAndComplete(context, from, to);
   switch (kind_) {
     case Kind::Push:
     case Kind::Pop: {
       bool push = kind_ == Kind::Push;
       if (to) {
-        to->setFrame(context.finalFrame());
-        if (push || !from || from->superview() != &container) {
-          container.addSubview(to->shared_from_this());
-        } else {
-          auto& siblings = container.subviews();
-          std::size_t index = 0;
-          while (index < siblings.size() && siblings[index].get() != from) ++index;
-          container.insertSubview(to->shared_from_this(), index);
-        }
+        transition_steps::placeArrivingView(context, *to, push ? nullptr : from);
         UIView::performWithoutAnimation(
             [&] { to->setTransform(Transform::translation(push ? width : -0.3 * width, 0)); });
       }
@@ -54,10 +38,7 @@ void UIDefaultTransitionAnimator::animateTransition(UIViewControllerTransitionCo
     case Kind::Dismiss: {
       bool present = kind_ == Kind::Present;
       UIView* moving = present ? to : from;
-      if (present && to) {
-        to->setFrame(context.finalFrame());
-        container.addSubview(to->shared_from_this());
-      }
+      if (present && to) transition_steps::placeArrivingView(context, *to, nullptr);
       bool fades = style_ != UIModalTransitionStyle::CoverVertical;
       if (present && moving) {
         UIView::performWithoutAnimation([&] {

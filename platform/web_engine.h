@@ -103,6 +103,8 @@ class WebEngineView {
   virtual bool canGoForward() const = 0;
   virtual double estimatedProgress() const = 0;
 
+  // Loads with GET: WebKitGTK's requests carry no method and no body, so the request's
+  // method and body are not sent (callers tell the developer).
   virtual void loadRequest(const URLRequest& request) = 0;
   virtual void loadHTMLString(const std::string& html, const std::string& baseURL) = 0;
   // A file URL; the page may read `readAccessURL` (a file or directory).

@@ -143,8 +143,7 @@ void WebContentView::loadSource() {
   }
   URLRequest request;
   request.url = urlFromText(source.uri);
-  request.method = source.method;
-  request.body = source.body;
+  reportUnsendableMethodOrBody(source, request.url);
   for (const auto& [name, value] : source.headers) {
     auto same = std::find_if(request.headers.begin(), request.headers.end(),
                              [&](const auto& header) { return header.first == name; });
@@ -165,6 +164,17 @@ void WebContentView::loadSource() {
     return;
   }
   continueLoad();
+}
+
+void WebContentView::reportUnsendableMethodOrBody(const WebContentSource& source, const std::string& url) {
+  // WebKitGTK loads a page only with GET and no body (its requests carry neither),
+  // and fetching the page elsewhere would bypass the engine's cookies, cache and
+  // navigation decisions; so the page is loaded with GET and the developer told.
+  bool otherMethod = !source.method.empty() && source.method != "GET";
+  if (!otherMethod && source.body.empty()) return;
+  std::string method = otherMethod ? source.method : "GET";
+  log::error(kCategory, "newSource asks for " + method + (source.body.empty() ? "" : " with a body") + " to " + url +
+                            ", which this platform cannot send; loading it with GET and no body");
 }
 
 void WebContentView::loadRequestAfterCookies(const URLRequest& request) {

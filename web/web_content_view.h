@@ -83,6 +83,7 @@ class WebContentView final : public ComponentView,
   void installPageScripts();
   void updateSource(const WebContentSource& source);
   void loadSource();
+  void reportUnsendableMethodOrBody(const WebContentSource& source, const std::string& url);
   void loadRequestAfterCookies(const URLRequest& request);
   void writeCookies(std::vector<HTTPCookie> cookies, std::function<void()> then);
   void copyApplicationCookies(std::function<void()> then);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/log.h"
 #include "tests/web/web_test_fixture.h"
 
 namespace zol::web::testing {
@@ -162,6 +163,46 @@ INSTANTIATE_TEST_SUITE_P(Table, WebBasicAuthTest,
                              BasicAuthCase{"auth", 3, Value{{"username", "someone"}}, "Denied"},
                              BasicAuthCase{"refusing", 1, Value{{"username", ""}, {"password", ""}}, "Denied"}),
                          [](const auto& info) { return info.param.area + std::to_string(info.param.directory); });
+
+struct SourceMethodCase {
+  const char* name;
+  const char* method;
+  const char* body;
+  const char* loggedNeedle;  // null: nothing logged
+};
+
+class WebSourceMethodTest : public WebResponseTest, public ::testing::WithParamInterface<SourceMethodCase> {};
+
+TEST_P(WebSourceMethodTest, checksThatOnlyGETIsSentAndAnythingElseIsReported) {
+  const auto& param = GetParam();
+  auto answer = [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content("<html><head><title>" + request.method + " " + request.body + "</title></head></html>",
+                         "text/html");
+  };
+  world.server().server().Get("/resp/method", answer);
+  world.server().server().Post("/resp/method", answer);
+  LogCapture capture;
+  Value newSource = source("/resp/method");
+  newSource["method"] = param.method;
+  newSource["body"] = param.body;
+  view = world.makeView(Value{{"newSource", newSource}});
+  ASSERT_TRUE(waitFor("onLoadingFinish"));
+  EXPECT_EQ(events("onLoadingFinish")[0]["title"], "GET");
+  if (param.loggedNeedle) {
+    EXPECT_EQ(capture.count(LogLevel::Error, param.loggedNeedle), 1u);
+    EXPECT_FALSE(capture.contains("a=1")) << "the body stays out of the log";
+  } else {
+    EXPECT_EQ(capture.count(LogLevel::Error), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WebSourceMethodTest,
+                         ::testing::Values(SourceMethodCase{"get", "GET", "", nullptr},
+                                           SourceMethodCase{"unset", "", "", nullptr},
+                                           SourceMethodCase{"post", "POST", "a=1", "POST with a body"},
+                                           SourceMethodCase{"put", "PUT", "", "PUT to"},
+                                           SourceMethodCase{"getWithBody", "", "a=1", "GET with a body"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebResponseTest, checksThatNewWindowRequestsAreReportedWhenAsked) {
   view = world.makeView(Value{{"hasOnOpenWindowEvent", true}, {"newSource", source("/resp/opener")}});

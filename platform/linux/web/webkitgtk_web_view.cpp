@@ -153,8 +153,6 @@ double WebKitEngineView::estimatedProgress() const {
 }
 
 void WebKitEngineView::loadRequest(const URLRequest& request) {
-  if (!request.method.empty() && request.method != "GET")
-    log::warning("WebEngine", "Only GET requests can be loaded here; loading " + request.url + " with GET");
   WebKitURIRequest* uriRequest = webkit_uri_request_new(request.url.c_str());
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uriRequest)) {
     for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());

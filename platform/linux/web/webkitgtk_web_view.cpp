@@ -352,7 +352,7 @@ void WebKitEngineView::decideNavigationAction(WebKitPolicyDecision* decision, bo
   bool mayBeFrameLoad = !newWindow && !requestedByHost && action.navigationType == NavigationType::Other &&
                         !webkit_navigation_action_is_redirect(webAction) && !url().empty();
   if (!mayBeFrameLoad) {
-    deliverNavigationAction(std::move(action), std::move(answer));
+    deliverNavigationAction(std::move(action), std::move(answer), webkit_navigation_action_is_redirect(webAction));
     return;
   }
   std::string check =
@@ -366,14 +366,17 @@ void WebKitEngineView::decideNavigationAction(WebKitPolicyDecision* decision, bo
       shared->first.targetIsMainFrame = false;
       shared->first.request.mainDocumentURL = url();
     }
-    deliverNavigationAction(std::move(shared->first), std::move(shared->second));
+    deliverNavigationAction(std::move(shared->first), std::move(shared->second), false);
   });
 }
 
-void WebKitEngineView::deliverNavigationAction(NavigationAction action, NavigationActionDecision decision) {
+void WebKitEngineView::deliverNavigationAction(NavigationAction action, NavigationActionDecision decision,
+                                               bool redirect) {
   if (action.hasTargetFrame && action.targetIsMainFrame) {
     mainRequest_ = action.request;
-    emptyCredentialSent_ = false;
+    // A redirect continues the navigation: one empty credential for the whole chain,
+    // so servers redirecting among challenged pages cannot make it loop.
+    if (!redirect) emptyCredentialSent_ = false;
   }
   if (!navigationDelegate_) {
     decision(NavigationActionPolicy::Allow);

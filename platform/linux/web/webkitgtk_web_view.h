@@ -65,7 +65,7 @@ class WebKitEngineView final : public WebEngineView {
   void evaluate(const std::string& script, const char* world, std::function<void(Expected<Value>)> completion);
   void decideNavigationAction(WebKitPolicyDecision* decision, bool newWindow);
   void decideResponse(WebKitPolicyDecision* decision);
-  void deliverNavigationAction(NavigationAction action, NavigationActionDecision decision);
+  void deliverNavigationAction(NavigationAction action, NavigationActionDecision decision, bool redirect);
   // WebKitGTK drops a credential of an empty user and password; for the main
   // document's challenge the load is sent again carrying it. False when that is not
   // this load's case (not the main document, already resent, not a GET).

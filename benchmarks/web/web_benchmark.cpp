@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <optional>
 
 #include "tests/web/web_test_world.h"
 #include "web/shared_web_engine.h"
@@ -20,12 +21,24 @@ void servePages(WebTestWorld& world) {
   world.server().server().Get("/bench/page", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("<html><head><title>Bench</title></head><body>bench</body></html>", "text/html");
   });
+  // Lets in only an empty Basic credential (":" in Base64).
+  world.server().server().Get("/bench/guarded", [](const httplib::Request& request, httplib::Response& response) {
+    if (request.get_header_value("Authorization") == "Basic Og==") {
+      response.set_content("<html><head><title>Bench</title></head><body>bench</body></html>", "text/html");
+      return;
+    }
+    response.status = 401;
+    response.set_header("WWW-Authenticate", "Basic realm=\"bench\"");
+    response.set_content("denied", "text/plain");
+  });
 }
 
 // Counts finished loads of an engine view that nobody is asked about.
 class FinishCounter final : public NavigationDelegate {
  public:
   int finished = 0;
+  // Given to Basic challenges when set.
+  std::optional<URLCredential> credential;
   void decidePolicyForNavigationAction(const NavigationAction&, NavigationActionDecision decision) override {
     decision(NavigationActionPolicy::Allow);
   }
@@ -35,12 +48,16 @@ class FinishCounter final : public NavigationDelegate {
   void didFailProvisionalNavigation(const WebError&) override {}
   void didFinishNavigation() override { ++finished; }
   void didReceiveAuthenticationChallenge(const AuthenticationChallenge&, ChallengeDecision decision) override {
-    decision(ChallengeAnswer{});
+    if (credential)
+      decision(ChallengeAnswer{AuthChallengeDisposition::UseCredential, credential});
+    else
+      decision(ChallengeAnswer{});
   }
   void webContentProcessDidTerminate() override {}
 };
 
-void BM_PlainLoad(benchmark::State& state) {
+// Loads of `path` with fresh query texts; with a credential for Basic challenges.
+void measureLoads(benchmark::State& state, const std::string& path, std::optional<URLCredential> credential) {
   auto& world = WebTestWorld::shared();
   servePages(world);
   WebEngine* engine = sharedWebEngine(world.environment());
@@ -48,18 +65,28 @@ void BM_PlainLoad(benchmark::State& state) {
   configuration.userContentController = engine->createUserContentController();
   auto view = engine->createView(configuration);
   FinishCounter counter;
+  counter.credential = std::move(credential);
   view->setNavigationDelegate(&counter);
   int iteration = 0;
   for (auto _ : state) {
     int before = counter.finished;
     auto start = Clock::now();
-    view->loadRequest(URLRequest{world.server().url("/bench/page?n=" + std::to_string(++iteration)), "", {}, "", ""});
+    view->loadRequest(URLRequest{world.server().url(path + "?n=" + std::to_string(++iteration)), "", {}, "", ""});
     if (!world.runUntil([&] { return counter.finished > before; })) state.SkipWithError("load timed out");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (view->title() != "Bench") state.SkipWithError("the page was not let in");
   }
   view->setNavigationDelegate(nullptr);
 }
+
+void BM_PlainLoad(benchmark::State& state) { measureLoads(state, "/bench/page", std::nullopt); }
 BENCHMARK(BM_PlainLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
+
+// The challenge, its cancellation and the second request an empty Basic credential costs.
+void BM_EmptyCredentialLoad(benchmark::State& state) {
+  measureLoads(state, "/bench/guarded", URLCredential{"", ""});
+}
+BENCHMARK(BM_EmptyCredentialLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
 
 // The same load through WebContentView, answered at once from the module's queue.
 void BM_DecidedLoad(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "platform/uikit/ca_display_link.h"
 #include "platform/uikit/ui_navigation_bar.h"
 #include "platform/uikit/ui_run_loop.h"
+#include "platform/uikit/ui_touch_delivery.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/screens_control.h"
 
@@ -133,6 +134,30 @@ TEST_F(ScreensScriptTest, ChecksThatTheLayoutOfAScreensChildShowsTheHeaderOffset
   frames(0.2);
   double header = window_->safeAreaInsets().top + UINavigationBar::kHeight;
   EXPECT_EQ(eval("layout.frame"), (Value{{"x", 5}, {"y", 10 + header}, {"width", 100}, {"height", 50}}));
+}
+
+TEST_F(ScreensScriptTest, ChecksThatATouchOnAScreensChildReachesTheScriptThroughTheRootSurface) {
+  ASSERT_NE(factory_->runtime(), nullptr);
+  window_->makeKeyAndVisible();
+  eval(R"JS(
+    globalThis.touches = [];
+    globalThis.button = UIManager.createView('View', {
+      onTouchStart: e => touches.push('start ' + e.locationX + ',' + e.locationY),
+      onTouchEnd: e => touches.push('end ' + e.target)});
+    UIManager.setChildren(screens.home, [button]);
+    UIManager.setFrame(button, {x: 20, y: 30, width: 100, height: 50});
+    0)JS");
+  frames(0.2);
+  UIView* target = window_->viewWithTag(eval("button").get<int>());
+  ASSERT_NE(target, nullptr);
+  Point origin = convertPointFromWindow(*target, Point{0, 0});
+  Point inside{10 - origin.x, 20 - origin.y};
+
+  UITouchDelivery delivery(*window_, env_.dispatch().clock());
+  ASSERT_TRUE(delivery.began(1, inside).has_value());
+  ASSERT_TRUE(delivery.ended(1, inside).has_value());
+  env_.dispatch().drain();
+  EXPECT_EQ(eval("touches"), (Value{"start 10,20", "end " + std::to_string(target->tag())}));
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ namespace zol::jsc {
 ViewLayer::ViewLayer(JscRuntime& runtime)
     : runtime_(runtime), mounting_(*this, [this](const std::string& name) { return findComponent(name); }) {}
 
+ViewLayer::~ViewLayer() {
+  if (rootTouchHandler_) rootTouchHandler_->detachFromView();
+}
+
 Environment& ViewLayer::environment() { return runtime_.environment(); }
 
 ModuleContext& ViewLayer::moduleContext() { return runtime_; }
@@ -18,6 +22,9 @@ void ViewLayer::dispatchEvent(int tag, std::string handlerName, Value payload) {
 
 std::shared_ptr<UIViewController> ViewLayer::makeRootViewController() {
   ComponentView& root = mounting_.createRoot(kRootTag);
+  if (rootTouchHandler_) rootTouchHandler_->detachFromView();
+  rootTouchHandler_ = TouchHandler::create(*this);
+  rootTouchHandler_->attachToView(root.view());
   auto controller = std::make_shared<UIViewController>();
   controller->setView(root.viewPointer());
   return controller;

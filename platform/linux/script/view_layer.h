@@ -7,6 +7,7 @@
 
 #include "platform/script/component_view.h"
 #include "platform/script/mounting_manager.h"
+#include "platform/script/touch_handler.h"
 #include "platform/uikit/ui_view_controller.h"
 
 namespace zol::jsc {
@@ -16,6 +17,8 @@ class JscRuntime;
 class ViewLayer final : public ComponentContext {
  public:
   explicit ViewLayer(JscRuntime& runtime);
+  // The root view may outlive the layer (the window holds it): its touch handler leaves it.
+  ~ViewLayer() override;
 
   Environment& environment() override;
   ModuleContext& moduleContext() override;
@@ -26,7 +29,8 @@ class ViewLayer final : public ComponentContext {
   }
 
   MountingManager& mounting() { return mounting_; }
-  // A controller whose view is the root container (tag kRootTag).
+  // A controller whose view is the root container (tag kRootTag), whose touches reach
+  // the script application.
   std::shared_ptr<UIViewController> makeRootViewController();
 
  private:
@@ -34,6 +38,7 @@ class ViewLayer final : public ComponentContext {
 
   JscRuntime& runtime_;
   MountingManager mounting_;
+  std::shared_ptr<TouchHandler> rootTouchHandler_;
 };
 
 }  // namespace zol::jsc

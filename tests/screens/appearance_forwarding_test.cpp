@@ -3,17 +3,12 @@
 
 #include <optional>
 
+#include "platform/testing/control_harness.h"
 #include "platform/uikit/ui_application.h"
 #include "screens_fixture.h"
 
 namespace zol::testing {
 namespace {
-
-class WindowlessDelegate : public UIApplicationDelegate {
- public:
-  bool didFinishLaunchingWithOptions(UIApplication&, const std::optional<Value>&) override { return true; }
-  std::shared_ptr<UIWindow> window() const override { return nullptr; }
-};
 
 struct ForwardingCase {
   const char* name;
@@ -28,7 +23,7 @@ TEST_P(AppearanceForwardingTest, ChecksWhenAStyleChangeIsForwarded) {
   const auto& c = GetParam();
   std::optional<UIApplication> application;
   if (c.applicationState) {
-    application.emplace(environment(), std::make_shared<WindowlessDelegate>());
+    application.emplace(environment(), std::make_shared<SingleWindowAppDelegate>(nullptr));
     application->moveToState(*c.applicationState);
   }
   PageStackView& stack = makeStack();

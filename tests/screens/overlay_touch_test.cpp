@@ -8,6 +8,7 @@
 
 #include "platform/device_control.h"
 #include "platform/script/touch_handler.h"
+#include "platform/testing/control_harness.h"
 #include "platform/uikit/ui_application.h"
 #include "platform/uikit/ui_touch_delivery.h"
 #include "screens/window_overlay_view.h"
@@ -200,34 +201,11 @@ TEST_F(OverlayTouchTest, ChecksThatCancellingTrackedTouchesCancelsEachOnceAndIgn
 }
 
 // The "touch" device-control command, through the registry as zolhost runs it.
-class TouchDelegate : public UIApplicationDelegate {
- public:
-  explicit TouchDelegate(std::shared_ptr<UIWindow> window) : window_(std::move(window)) {}
-  bool didFinishLaunchingWithOptions(UIApplication&, const std::optional<Value>&) override { return true; }
-  std::shared_ptr<UIWindow> window() const override { return window_; }
-
- private:
-  std::shared_ptr<UIWindow> window_;
-};
-
 class TouchCommandTest : public OverlayTouchTest {
  protected:
-  TouchCommandTest()
-      : application_(environment(), std::make_shared<TouchDelegate>(window_)),
-        control_{environment(), application_, nullptr, [](int) {}} {}
+  Expected<Value> send(const Value& command) { return control_.send(command); }
 
-  Expected<Value> send(const Value& command) {
-    const ControlCommand* found = ControlCommandRegistry::shared().find(command.at("cmd").get<std::string>());
-    if (!found) return controlError("unknown command");
-    std::optional<Expected<Value>> answer;
-    found->handler(command, control_, [&](Expected<Value> reply) { answer = std::move(reply); });
-    drain();
-    if (!answer) return controlError("no reply");
-    return *answer;
-  }
-
-  UIApplication application_;
-  ControlContext control_;
+  ControlHarness control_{environment(), window_, [this] { drain(); }};
 };
 
 TEST_F(TouchCommandTest, ChecksThatATouchAtAPointTapsTheViewThere) {

@@ -3,6 +3,7 @@
 
 #include "platform/device_control.h"
 #include "platform/log.h"
+#include "platform/testing/control_harness.h"
 #include "platform/uikit/ui_application.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_controller.h"
@@ -120,34 +121,11 @@ TEST_F(WindowTraitsTest, ChecksThatAPushedScreenEnforcesItsOrientationWhenItAppe
 }
 
 // The device-control commands, through the registry as zolhost runs them.
-class WindowDelegate : public UIApplicationDelegate {
- public:
-  explicit WindowDelegate(std::shared_ptr<UIWindow> window) : window_(std::move(window)) {}
-  bool didFinishLaunchingWithOptions(UIApplication&, const std::optional<Value>&) override { return true; }
-  std::shared_ptr<UIWindow> window() const override { return window_; }
-
- private:
-  std::shared_ptr<UIWindow> window_;
-};
-
 class ScreensControlTest : public WindowTraitsTest {
  protected:
-  ScreensControlTest()
-      : application_(environment(), std::make_shared<WindowDelegate>(window_)),
-        control_{environment(), application_, nullptr, [](int) {}} {}
+  Expected<Value> send(const Value& command) { return control_.send(command); }
 
-  Expected<Value> send(const Value& command) {
-    const ControlCommand* found = ControlCommandRegistry::shared().find(command.at("cmd").get<std::string>());
-    if (!found) return controlError("unknown command");
-    std::optional<Expected<Value>> answer;
-    found->handler(command, control_, [&](Expected<Value> reply) { answer = std::move(reply); });
-    drain();
-    if (!answer) return controlError("no reply");
-    return *answer;
-  }
-
-  UIApplication application_;
-  ControlContext control_;
+  ControlHarness control_{environment(), window_, [this] { drain(); }};
 };
 
 struct CommandErrorCase {

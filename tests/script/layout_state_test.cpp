@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/script/mounting_manager.h"
+#include "platform/testing/recording_contexts.h"
 #include "platform/testing/test_environment.h"
 
 namespace zol {
@@ -35,18 +36,6 @@ const ViewClass kCounting{"Counting",
                             return std::make_unique<CountingView>(c, tag);
                           },
                           false};
-
-class NullContext : public ComponentContext {
- public:
-  explicit NullContext(Environment& environment) : environment_(environment) {}
-  Environment& environment() override { return environment_; }
-  ModuleContext& moduleContext() override { std::abort(); }
-  void dispatchEvent(int, std::string, Value) override {}
-  ComponentView* componentForTag(int) override { return nullptr; }
-
- private:
-  Environment& environment_;
-};
 
 constexpr int kScreen = 2;
 constexpr int kChild = 3;
@@ -86,7 +75,7 @@ class LayoutStateTest : public ::testing::Test {
   }
 
   TestEnvironment environment;
-  NullContext context{environment.environment()};
+  RecordingComponentContext context{environment.environment()};
   MountingManager manager{context, [](const std::string& name) -> MountingManager::ComponentLookup {
                             if (name == "Counting") return {&kCounting, true};
                             return {nullptr, name == "View"};

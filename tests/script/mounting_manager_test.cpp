@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/script/mounting_manager.h"
+#include "platform/testing/recording_contexts.h"
 #include "platform/testing/test_environment.h"
 
 namespace zol {
@@ -48,18 +49,6 @@ const ViewClass kKept{"Kept", [](ComponentContext& c, int tag) -> std::unique_pt
                       },
                       false};
 
-class NullContext : public ComponentContext {
- public:
-  explicit NullContext(Environment& environment) : environment_(environment) {}
-  Environment& environment() override { return environment_; }
-  ModuleContext& moduleContext() override { std::abort(); }
-  void dispatchEvent(int, std::string, Value) override {}
-  ComponentView* componentForTag(int) override { return nullptr; }
-
- private:
-  Environment& environment_;
-};
-
 class MountingManagerTest : public ::testing::Test {
  protected:
   MountingManagerTest() {
@@ -84,7 +73,7 @@ class MountingManagerTest : public ::testing::Test {
   }
 
   TestEnvironment environment;
-  NullContext context{environment.environment()};
+  RecordingComponentContext context{environment.environment()};
   LogCapture logs;
   MountingManager manager{context, [](const std::string& name) -> MountingManager::ComponentLookup {
                             if (name == "Recycled") return {&kRecycled, true};

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/testing/control_harness.h"
 #include "platform/testing/recording_contexts.h"
 #include "platform/testing/test_environment.h"
 #include "platform/uikit/ui_application.h"
@@ -14,12 +15,6 @@
 
 namespace zol::web {
 namespace {
-
-class NoWindowDelegate final : public UIApplicationDelegate {
- public:
-  bool didFinishLaunchingWithOptions(UIApplication&, const std::optional<Value>&) override { return true; }
-  std::shared_ptr<UIWindow> window() const override { return nullptr; }
-};
 
 enum class WindowChange { Shown, Hidden };
 
@@ -52,7 +47,7 @@ class StatusBarRestorationTest : public ::testing::TestWithParam<RestorationCase
 
   TestEnvironment test;
   RecordingComponentContext context{test.environment()};
-  UIApplication application{test.environment(), std::make_shared<NoWindowDelegate>()};
+  UIApplication application{test.environment(), std::make_shared<SingleWindowAppDelegate>(nullptr)};
   // A system alert, say: any window other than the application's own.
   UIWindow otherWindow{Rect{{0, 0}, {393, 852}}};
 };
@@ -101,7 +96,7 @@ TEST(StatusBarRestorationWithoutApplicationTest, checksThatAViewMadeWithoutAnApp
   RecordingComponentContext context{test.environment()};
   ASSERT_EQ(UIApplication::shared(), nullptr);
   WebContentView view(context, 7);
-  UIApplication application{test.environment(), std::make_shared<NoWindowDelegate>()};
+  UIApplication application{test.environment(), std::make_shared<SingleWindowAppDelegate>(nullptr)};
   application.setStatusBarStyle(UIStatusBarStyle::LightContent, false);
   application.setStatusBarHidden(true, false);
   UIWindow window{Rect{{0, 0}, {393, 852}}};

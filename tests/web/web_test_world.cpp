@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "platform/testing/control_harness.h"
 #include "platform/uikit/ui_view_controller.h"
 #include "web/web_content_module.h"
 
@@ -55,18 +56,6 @@ std::vector<std::string> RecordingContext::handlersOf(int tag) const {
   return result;
 }
 
-namespace {
-class TestAppDelegate final : public UIApplicationDelegate {
- public:
-  explicit TestAppDelegate(std::shared_ptr<UIWindow> window) : window_(std::move(window)) {}
-  bool didFinishLaunchingWithOptions(UIApplication&, const std::optional<Value>&) override { return true; }
-  std::shared_ptr<UIWindow> window() const override { return window_; }
-
- private:
-  std::shared_ptr<UIWindow> window_;
-};
-}  // namespace
-
 WebTestWorld& WebTestWorld::shared() {
   static WebTestWorld* world = new WebTestWorld();  // lives until the process ends
   return *world;
@@ -82,7 +71,7 @@ WebTestWorld::WebTestWorld() {
   server_ = std::make_unique<LocalServer>();
   window_ = std::make_shared<UIWindow>(Rect{{0, 0}, {393, 852}});
   window_->setRootViewController(std::make_shared<UIViewController>());
-  application_ = std::make_unique<UIApplication>(*environment_, std::make_shared<TestAppDelegate>(window_));
+  application_ = std::make_unique<UIApplication>(*environment_, std::make_shared<SingleWindowAppDelegate>(window_));
   window_->makeKeyAndVisible();
 }
 

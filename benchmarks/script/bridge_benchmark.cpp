@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/script_runtime.h"
+#include "platform/testing/main_bundle_delegate.h"
 #include "platform/testing/static_capability_provider.h"
 #include "platform/testing/test_environment.h"
 
@@ -50,7 +51,7 @@ class BridgeHarness {
         BenchHost.finished(0);
       };
     )");
-    auto delegate = std::make_shared<Delegate>(test_.mainBundle());
+    auto delegate = std::make_shared<MainBundleDelegate>(test_.mainBundle());
     factory_ = ScriptRuntimeFactory::create(delegate, environment_);
     delegate->setCapabilityProvider(std::make_shared<StaticCapabilityProvider>(ComponentClassTable{}, ModuleProviderTable{{"Bench", std::make_shared<PingModule>()}}));
     factory_->startScriptApplication("ZOLMobile", nullptr, std::nullopt);
@@ -87,15 +88,6 @@ class BridgeHarness {
   }
 
  private:
-  class Delegate : public ScriptRuntimeFactoryDelegate {
-   public:
-    explicit Delegate(const Bundle& bundle) : bundle_(bundle) {}
-    std::optional<std::filesystem::path> bundleLocation() const override { return bundle_.urlForResource("main", "jsbundle"); }
-
-   private:
-    const Bundle& bundle_;
-  };
-
   TestEnvironment test_;
   std::unique_ptr<Dispatch> dispatch_;
   Environment environment_;

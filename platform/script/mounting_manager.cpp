@@ -189,10 +189,6 @@ void MountingManager::apply(mounting::GetLayout& operation) {
       {"margin", edgeInsetsZero()}});
 }
 
-}  // namespace zol
-
-namespace zol {
-
 std::optional<Rect> MountingManager::layoutFrame(int tag) const {
   auto found = nodes_.find(tag);
   if (found == nodes_.end()) return std::nullopt;

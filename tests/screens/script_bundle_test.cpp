@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/script_runtime.h"
+#include "platform/testing/main_bundle_delegate.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/static_capability_provider.h"
 #include "platform/uikit/ca_display_link.h"
@@ -41,22 +42,11 @@ AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
 });
 )JS";
 
-class BundleDelegate : public ScriptRuntimeFactoryDelegate {
- public:
-  explicit BundleDelegate(const Bundle& bundle) : bundle_(bundle) {}
-  std::optional<std::filesystem::path> bundleLocation() const override {
-    return bundle_.urlForResource("main", "jsbundle");
-  }
-
- private:
-  const Bundle& bundle_;
-};
-
 class ScreensScriptTest : public ::testing::Test {
  protected:
   ScreensScriptTest() : runLoop_(env_.dispatch().mainQueue()) {
     env_.writeBundleFile("main.jsbundle", kBundle);
-    auto delegate = std::make_shared<BundleDelegate>(env_.mainBundle());
+    auto delegate = std::make_shared<MainBundleDelegate>(env_.mainBundle());
     delegate->setCapabilityProvider(std::make_shared<StaticCapabilityProvider>());
     factory_ = ScriptRuntimeFactory::create(delegate, env_.environment());
     factory_->startScriptApplication("ZOLMobile", window_, std::nullopt);

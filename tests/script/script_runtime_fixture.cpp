@@ -1,5 +1,7 @@
 #include "tests/script/script_runtime_fixture.h"
 
+#include "platform/testing/main_bundle_delegate.h"
+
 namespace zol::testing_support {
 
 namespace {
@@ -8,19 +10,6 @@ class NamedView : public UIView {
   std::string className() const override { return "FakeView"; }
 };
 
-class BundleDelegate : public ScriptRuntimeFactoryDelegate {
- public:
-  explicit BundleDelegate(const Bundle& bundle) : bundle_(bundle) {}
-  std::optional<std::filesystem::path> bundleLocation() const override {
-    return bundle_.urlForResource("main", "jsbundle");
-  }
-
- private:
-  const Bundle& bundle_;
-};
-}  // namespace
-
-namespace {
 std::vector<FakeView*>& liveFakeViews() {
   static std::vector<FakeView*> views;
   return views;
@@ -128,7 +117,7 @@ ScriptRuntimeTest::~ScriptRuntimeTest() {
 
 void ScriptRuntimeTest::start(const char* bundle, std::optional<Value> launchOptions) {
   if (bundle) environment.writeBundleFile("main.jsbundle", bundle);
-  auto delegate = std::make_shared<BundleDelegate>(environment.mainBundle());
+  auto delegate = std::make_shared<MainBundleDelegate>(environment.mainBundle());
   factory = ScriptRuntimeFactory::create(delegate, environment.environment(), options);
   delegate->setCapabilityProvider(provider);
   factory->startScriptApplication("ZOLMobile", window, launchOptions);

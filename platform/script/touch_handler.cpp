@@ -32,6 +32,7 @@ void TouchHandler::detachFromView() {
 }
 
 void TouchHandler::cancelTrackedTouches() {
+  if (touches_.empty()) return;
   double now = touchTimestamp(*context_.environment().dispatch.clock()) * 1000;
   while (!touches_.empty()) {
     TrackedTouch dropped = touches_.front();

@@ -516,8 +516,11 @@ void JscRuntime::shutdown() {
   // Wait for it, so nothing the JS thread still touches is torn down under it.
   auto released = std::make_shared<std::promise<void>>();
   std::future<void> done = released->get_future();
-  jsQueue_->post([self = shared_from_this(), released] {
+  jsQueue_->post([self = shared_from_this(), released]() mutable {
     self->releaseJs();
+    // The caller still holds the runtime: the last reference must end on the main
+    // thread, not here, where the process may already be exiting.
+    self.reset();
     released->set_value();
   });
   if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {

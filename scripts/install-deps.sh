@@ -8,7 +8,7 @@ packages=(
   libplist-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
   nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth ccache mold
 )
 
 missing=()

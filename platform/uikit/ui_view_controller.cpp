@@ -120,12 +120,13 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> c
   controller->beginAppearanceTransition(true, animated);
   context->setCompletionHandler([self, controller, hidesPresenter, raw = context.get(),
                                  completion = std::move(completion)](bool) {
-    raw->runAlongsideCompletions();
     controller->beingPresented_ = false;
     controller->transition_.reset();
     if (hidesPresenter) self->transition_.reset();
     controller->endAppearanceTransition();
     if (hidesPresenter) self->endAppearanceTransition();
+    // Follow-up work may present or dismiss again: only now is the presentation over.
+    raw->runAlongsideCompletions();
     if (completion) completion();
   });
   std::shared_ptr<UIViewControllerAnimatedTransitioning> animator;
@@ -178,7 +179,6 @@ void UIViewController::dismissPresented(bool animated,
   if (revealsPresenter) beginAppearanceTransition(true, animated);
   context->setCompletionHandler([self, chain, revealsPresenter, raw = context.get(),
                                  completion = std::move(completion)](bool didComplete) {
-    raw->runAlongsideCompletions();
     for (auto& c : chain) {
       c->beingDismissed_ = false;
       c->transition_.reset();
@@ -190,6 +190,7 @@ void UIViewController::dismissPresented(bool animated,
       if (revealsPresenter) self->beginAppearanceTransition(false, true);
       for (auto& c : chain) c->endAppearanceTransition();
       if (revealsPresenter) self->endAppearanceTransition();
+      raw->runAlongsideCompletions();
       return;
     }
     for (auto& c : chain) {
@@ -203,6 +204,9 @@ void UIViewController::dismissPresented(bool animated,
     self->presented_.reset();
     for (auto& c : chain) c->endAppearanceTransition();
     if (revealsPresenter) self->endAppearanceTransition();
+    // Work waiting for the dismissal (a presentation in its place, a joined dismiss)
+    // needs the presenter free: it runs once the dismissal has really finished.
+    raw->runAlongsideCompletions();
     if (completion) completion();
   });
   std::shared_ptr<UIViewControllerAnimatedTransitioning> animator;

@@ -57,6 +57,9 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   // Modal presentation. The completion runs exactly once, after the transition ended
   // (at once without animation); it is not called when the presentation is refused
   // (already presenting, or not in a window), which is logged as UIKit does.
+  // The transition coordinator's completions run once a presentation or dismissal is
+  // over (presenter links set or dropped, appearance callbacks done), before the
+  // caller's completion, so they may present or dismiss again.
   UIViewController* presentedViewController() const { return presented_.get(); }
   UIViewController* presentingViewController() const { return presenting_; }
   virtual void presentViewController(std::shared_ptr<UIViewController> controller, bool animated,

@@ -1,6 +1,7 @@
 // Modal screens of a PageStackView: presentation styles, dismissal by the script and
 // by the user, refused dismissals and changes that arrive while modals move.
 
+#include "platform/testing/control_harness.h"
 #include "platform/uikit/ui_presentation_controller.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_controller.h"
@@ -170,6 +171,33 @@ TEST_F(StackModalTest, ChecksThatAModalDeclaredDuringAUserDismissalIsPresentedAf
   EXPECT_FALSE(stack.isUpdatingModals()) << "never stuck updating modals";
   EXPECT_EQ(presented(stack), std::vector<UIViewController*>{screen(4).controller()});
   EXPECT_EQ(screen(4).controller()->presentingViewController(), &stack.navigationController());
+}
+
+TEST_F(StackModalTest, ChecksThatAModalReplacedDuringAUserDismissalAppearsAndLaterChangesApply) {
+  PageStackView& stack = stackWithRoot();
+  mount(stack, makeScreen(3, {{"stackPresentation", "modal"}}), 1);
+  settle();
+  clearEvents();
+  ControlHarness control(environment(), window_, [this] { drain(); });
+  auto answer = control.send({{"cmd", "tapBack"}});
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, (Value{{"action", "dismiss"}}));
+  // The script application declares [root, 4] in the same moment.
+  unmount(stack, screen(3));
+  mount(stack, makeScreen(4, {{"stackPresentation", "modal"}}), 1);
+  settle();
+  EXPECT_FALSE(stack.isUpdatingModals());
+  EXPECT_EQ(presented(stack), std::vector<UIViewController*>{screen(4).controller()});
+  EXPECT_EQ(stack.navigationController().presentedViewController(), screen(4).controller());
+  EXPECT_EQ(eventLog(), (Log{"3:willDisappear", "3:transitionProgress(0,c1,f0)", "3:dismissed(1)", "3:disappear",
+                             "3:transitionProgress(1,c1,f0)", "4:willAppear", "4:transitionProgress(0,c0,f1)",
+                             "4:appear", "4:transitionProgress(1,c0,f1)", "1:finishTransitioning"}));
+
+  unmount(stack, screen(4));
+  mount(stack, makeScreen(5, {{"stackPresentation", "fullScreenModal"}}), 1);
+  settle();
+  EXPECT_FALSE(stack.isUpdatingModals());
+  EXPECT_EQ(presented(stack), std::vector<UIViewController*>{screen(5).controller()}) << "later changes apply";
 }
 
 TEST_F(StackModalTest, ChecksThatModalsTakeTheStacksInterfaceStyleOverride) {

@@ -81,8 +81,8 @@ void UIWindow::setUserInterfaceStyle(UIUserInterfaceStyle style) {
 }
 
 UIInterfaceOrientationMask UIWindow::supportedInterfaceOrientations() const {
-  return rootViewController_ ? rootViewController_->supportedInterfaceOrientations()
-                             : kUIInterfaceOrientationMaskAllButUpsideDown;
+  UIViewController* decider = traitDecider();
+  return decider ? decider->supportedInterfaceOrientations() : kUIInterfaceOrientationMaskAllButUpsideDown;
 }
 
 void UIWindow::setDeviceOrientation(UIInterfaceOrientation orientation) {
@@ -112,9 +112,9 @@ void UIWindow::rotateInterface(UIInterfaceOrientation orientation) {
   }
 }
 
-UIViewController* UIWindow::statusBarDecider() const {
-  // A full-screen presentation takes over the status bar; sheets leave it to what is
-  // below them.
+UIViewController* UIWindow::traitDecider() const {
+  // A full-screen presentation takes over; sheets leave the decision to what is below
+  // them.
   UIViewController* decider = rootViewController_.get();
   for (UIViewController* c = rootViewController_.get(); c;) {
     UIViewController* presented = nullptr;
@@ -136,11 +136,11 @@ UIViewController* UIWindow::statusBarDecider() const {
 
 StatusBarAppearance UIWindow::statusBarAppearance() const {
   StatusBarAppearance appearance;
-  UIViewController* styleOwner = statusBarDecider();
+  UIViewController* styleOwner = traitDecider();
   while (styleOwner && styleOwner->childViewControllerForStatusBarStyle()) {
     styleOwner = styleOwner->childViewControllerForStatusBarStyle();
   }
-  UIViewController* hiddenOwner = statusBarDecider();
+  UIViewController* hiddenOwner = traitDecider();
   while (hiddenOwner && hiddenOwner->childViewControllerForStatusBarHidden()) {
     hiddenOwner = hiddenOwner->childViewControllerForStatusBarHidden();
   }
@@ -153,7 +153,7 @@ StatusBarAppearance UIWindow::statusBarAppearance() const {
 }
 
 bool UIWindow::homeIndicatorAutoHidden() const {
-  UIViewController* owner = statusBarDecider();
+  UIViewController* owner = traitDecider();
   while (owner && owner->childViewControllerForHomeIndicatorAutoHidden()) {
     owner = owner->childViewControllerForHomeIndicatorAutoHidden();
   }

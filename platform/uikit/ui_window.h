@@ -47,7 +47,8 @@ class UIWindow : public UIView {
   UIInterfaceOrientation deviceOrientation() const { return device_; }
   void setDeviceOrientation(UIInterfaceOrientation orientation);
   UIInterfaceOrientation interfaceOrientation() const { return interface_; }
-  // The root's supported orientations (all but upside down without a root).
+  // Asked of the top-most full-screen presented controller, else of the root (all but
+  // upside down without a root).
   UIInterfaceOrientationMask supportedInterfaceOrientations() const;
   // requestGeometryUpdateWithPreferences: turns the interface into the mask when it is
   // outside it (the device orientation when allowed, else the mask's first default).
@@ -67,8 +68,9 @@ class UIWindow : public UIView {
 
  private:
   void rotateInterface(UIInterfaceOrientation orientation);
-  // The root, or the top-most full-screen presented controller.
-  UIViewController* statusBarDecider() const;
+  // The top-most full-screen presented controller, else the root: it decides the
+  // status bar, the home indicator and the orientations.
+  UIViewController* traitDecider() const;
 
   std::shared_ptr<UIViewController> rootViewController_;
   bool key_ = false;

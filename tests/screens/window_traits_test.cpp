@@ -163,6 +163,40 @@ TEST_F(ScreensControlTest, ChecksThatRotateAndColorSchemeChangeTheWindow) {
   EXPECT_EQ(screen(2).controller()->userInterfaceStyle(), UIUserInterfaceStyle::Dark);
 }
 
+struct ModalOrientationCase {
+  const char* presentation;
+  const char* shownWithModal;
+  const char* afterRotatingToPortrait;
+};
+
+class ModalOrientationTest : public ScreensControlTest, public ::testing::WithParamInterface<ModalOrientationCase> {
+ protected:
+  std::string rotate(const char* orientation) {
+    auto answer = send({{"cmd", "rotate"}, {"orientation", orientation}});
+    return answer ? (*answer)["interfaceOrientation"].get<std::string>() : answer.error().message;
+  }
+};
+
+TEST_P(ModalOrientationTest, ChecksThatOnlyAFullScreenModalDecidesTheOrientation) {
+  const auto& c = GetParam();
+  PageStackView& stack = stackWithRoot(Value::object());
+  mount(stack, makeScreen(3, {{"stackPresentation", c.presentation}, {"screenOrientation", "landscape"}}), 1);
+  settle();
+  EXPECT_EQ(std::string(orientationName(window_->interfaceOrientation())), c.shownWithModal);
+  EXPECT_EQ(rotate("landscapeRight"), "landscapeRight");
+  EXPECT_EQ(rotate("portrait"), c.afterRotatingToPortrait);
+  unmount(stack, screen(3));
+  settle();
+  EXPECT_EQ(rotate("portrait"), "portrait") << "the screen below decides again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ModalOrientationTest,
+    ::testing::Values(ModalOrientationCase{"fullScreenModal", "landscapeLeft", "landscapeRight"},
+                      ModalOrientationCase{"transparentModal", "landscapeLeft", "landscapeRight"},
+                      ModalOrientationCase{"formSheet", "portrait", "portrait"},
+                      ModalOrientationCase{"modal", "portrait", "portrait"}));
+
 TEST_F(ScreensControlTest, ChecksThatTapActivatesTheBackButtonByItsTag) {
   PageStackView& stack = stackWithRoot(Value::object());
   mount(stack, makeScreen(3), 1);

@@ -88,10 +88,9 @@ void AnimationTimeline::scheduleEnd(double seconds) {
     return;
   }
   startedAt_ = main->clock().now();
-  std::weak_ptr<AnimationTimeline> weak = weak_from_this();
-  auto fire = [weak] {
-    if (auto self = weak.lock()) self->end();
-  };
+  // The pending end keeps the timeline: its completions run even when every view it
+  // animated went meanwhile, as Core Animation's do.
+  auto fire = [self = shared_from_this()] { self->end(); };
   if (seconds <= 0) {
     main->post(fire);
   } else {

@@ -3,7 +3,8 @@
 // time of an interactive transition). Main thread only.
 // A timeline either runs on the platform clock from a start fraction towards 1 (or
 // back to 0), or is paused at a fraction that its owner sets (interactive). Each
-// completion runs exactly once, on the main queue, when the timeline ends.
+// completion runs exactly once, on the main queue, when the timeline ends, whether or
+// not anything still holds the timeline or the views it animates.
 
 #include <functional>
 #include <memory>

@@ -91,6 +91,12 @@ PageContainerView::~PageContainerView() {
   view->onWindow = nullptr;
   view->onLayout = nullptr;
   for (PageView* child : children_) child->setParentComponent(nullptr);
+  detachFromAncestor();
+}
+
+void PageContainerView::invalidate() {
+  invalidated_ = true;
+  detachFromAncestor();
 }
 
 void PageContainerView::mountChild(ComponentView& child, std::size_t index) {
@@ -192,6 +198,13 @@ void PageContainerView::attachToAncestor() {
   controller_->view().setFrame(view_->bounds());
   view_->addSubview(controller_->viewPointer());
   controller_->didMoveToParentViewController(parent);
+}
+
+void PageContainerView::detachFromAncestor() {
+  if (!controller_->parentViewController()) return;
+  controller_->willMoveToParentViewController(nullptr);
+  if (controller_->isViewLoaded()) controller_->view().removeFromSuperview();
+  controller_->removeFromParentViewController();
 }
 
 void PageContainerView::layoutChildren() {

@@ -26,7 +26,9 @@ class PageContainerView : public ComponentView {
 
   void mountChild(ComponentView& child, std::size_t index) override;
   void unmountChild(ComponentView& child, std::size_t index) override;
-  void invalidate() override { invalidated_ = true; }
+  // The container goes: its controller leaves its parent, so an emptied container
+  // never decides the window traits.
+  void invalidate() override;
   // A child was mounted or unmounted, or its activity state changed.
   void childrenDidChange();
   void forgetScreen(const PageView* screen);
@@ -42,6 +44,7 @@ class PageContainerView : public ComponentView {
 
  private:
   void attachToAncestor();
+  void detachFromAncestor();
   void layoutChildren();
   void detach(const PageView* screen);
 

@@ -324,8 +324,10 @@ void PageStackView::applyModalList(const std::vector<std::shared_ptr<UIViewContr
       bool last = i + 1 == update->list.size();
       auto* page = asPage(controller.get());
       bool animated = last && page && page->screen() && page->screen()->properties().stackAnimation != StackAnimation::None;
+      modalBeingPresented_ = controller;
       previous->presentViewController(controller, animated, [this, alive, controller, last, afterTransitions] {
         if (alive.expired()) return;
+        modalBeingPresented_.reset();
         presented_.push_back(controller);
         if (last) afterTransitions();
       });
@@ -479,21 +481,54 @@ void PageStackView::layoutNativeViews() {
 
 void PageStackView::prepareForRecycle() {
   ComponentView::prepareForRecycle();
+  // Work still pending for the use that ends (presentation completions, scheduled
+  // reconciliations, a prevented pop's cancel) checks this token and must not reach
+  // the next use.
+  alive_ = std::make_shared<bool>(true);
   for (PageView* child : children_) child->setParentComponent(nullptr);
   children_.clear();
   lastDeclared_.clear();
-  for (auto it = presented_.rbegin(); it != presented_.rend(); ++it) {
-    if (UIViewController* presenter = (*it)->presentingViewController()) presenter->dismissViewController(false);
-  }
+  dismissModalsWithoutAnimation();
   presented_.clear();
+  modalBeingPresented_.reset();
+  // The pop waits for this cancel; without it the old navigation controller would
+  // stay mid-transition.
+  if (preventedPop_) preventedPop_->cancelInteractiveTransition();
+  preventedPop_.reset();
+  preventedLeaving_.reset();
+  preventedDestination_.reset();
   updatingModals_ = false;
   modalsUpdateScheduled_ = false;
   pushUpdatePending_ = false;
+  reconcileScheduled_ = false;
+  preventReattachmentOfDismissedScreens_ = true;
+  preventReattachmentOfDismissedModals_ = true;
+  nativeContainerBackgroundColor_ = Value();
   if (nav_->isViewLoaded()) nav_->view().removeFromSuperview();
   nav_->removeFromParentViewController();
   nav_->setDelegate(nullptr);
   nav_->detachStack();
   nav_ = makeNavigationController();
+}
+
+void PageStackView::dismissModalsWithoutAnimation() {
+  auto leaving = presented_;
+  auto arriving = modalBeingPresented_.lock();
+  if (arriving && arriving->isBeingPresented()) leaving.push_back(arriving);
+  if (leaving.empty()) return;
+  // They form one chain: dismissing the first takes the others with it.
+  auto first = leaving.front();
+  auto dismiss = [first] {
+    if (UIViewController* presenter = first->presentingViewController()) presenter->dismissViewController(false);
+  };
+  UIViewControllerTransitionCoordinator* presentation =
+      arriving && arriving->isBeingPresented() ? arriving->transitionCoordinator() : nullptr;
+  if (presentation) {
+    // A presentation cannot be taken back half-way: it goes once it is shown.
+    presentation->animateAlongsideTransition(nullptr, [dismiss](UIViewControllerTransitionContext&) { dismiss(); });
+  } else {
+    dismiss();
+  }
 }
 
 void PageStackView::invalidate() { invalidated_ = true; }

@@ -75,12 +75,16 @@ class PageStackView : public ComponentView, public UINavigationControllerDelegat
   void layoutNativeViews();
   bool isInWindow() const { return view_->window() != nullptr; }
   std::shared_ptr<NavStackController> makeNavigationController();
+  // The modals of a use that ends, the one still being presented included.
+  void dismissModalsWithoutAnimation();
 
   std::shared_ptr<UIView> view_;
   std::shared_ptr<NavStackController> nav_;
   std::vector<PageView*> children_;
   std::vector<const PageView*> lastDeclared_;
   std::vector<std::shared_ptr<UIViewController>> presented_;
+  // The modal on its way in (presented_ holds it once shown).
+  std::weak_ptr<UIViewController> modalBeingPresented_;
   bool preventReattachmentOfDismissedScreens_ = true;
   bool preventReattachmentOfDismissedModals_ = true;
   bool updatingModals_ = false;
@@ -93,6 +97,7 @@ class PageStackView : public ComponentView, public UINavigationControllerDelegat
   std::weak_ptr<UIViewController> preventedLeaving_;
   std::weak_ptr<UIViewController> preventedDestination_;
   Value nativeContainerBackgroundColor_;
+  // Renewed for each use: pending work of an earlier use finds its token expired.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

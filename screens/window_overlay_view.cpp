@@ -87,6 +87,15 @@ void WindowOverlayView::updateLayout(Rect frame) {
   layer_->setFrame(Rect{{0, 0}, frame.size});
 }
 
+void WindowOverlayView::prepareForRecycle() {
+  ComponentView::prepareForRecycle();
+  layer_->removeFromSuperview();
+  touchHandler_->detachFromView();
+  // The next use starts from the defaults; a prop it leaves out is not applied again.
+  layer_->setAccessibilityViewIsModal(true);
+  layer_->setFrame(Rect{});
+}
+
 void WindowOverlayView::superviewChanged() {
   if (!view_->superview()) {
     layer_->removeFromSuperview();

@@ -24,6 +24,7 @@ class WindowOverlayView : public ComponentView {
   void mountChild(ComponentView& child, std::size_t index) override;
   void unmountChild(ComponentView& child, std::size_t index) override;
   void updateLayout(Rect frame) override;
+  void prepareForRecycle() override;
 
  protected:
   void applyProperty(std::string_view name, const Value& value) override;

@@ -10,6 +10,7 @@
 #include "screens/page_container_view.h"
 #include "screens/page_controller.h"
 #include "screens/screens_control.h"
+#include "screens/window_overlay_view.h"
 #include "screens_fixture.h"
 
 namespace zol::testing {
@@ -83,6 +84,102 @@ class ComponentReuseTest : public ScreensTest {
                               return {viewClass, viewClass != nullptr};
                             }};
 };
+
+struct ReattachmentCase {
+  const char* property;
+  const char* presentation;
+};
+
+class ReattachmentAfterReuseTest : public ComponentReuseTest, public ::testing::WithParamInterface<ReattachmentCase> {};
+
+TEST_P(ReattachmentAfterReuseTest, ChecksThatARecycledStackStartsFromTheDefaultAndKeepsDismissedScreensAway) {
+  const auto& c = GetParam();
+  createStack(1, Value{{c.property, false}}, {{2, Value::object()}});
+  settle();
+  removeFromRoot(1, {2});
+  ASSERT_EQ(mounting_.recyclePoolSize(ClassRegistry::shared().viewClass("PageStackView")), 1u);
+
+  createStack(10, Value::object(), {{11, Value::object()}, {12, Value{{"stackPresentation", c.presentation}}}});
+  settle();
+  ASSERT_TRUE(tapBack(*window_).has_value());
+  settle();
+  ASSERT_TRUE(page(12).controller()->isRemovedFromParent());
+  stack(10).reconcile();
+  settle();
+  EXPECT_EQ(stack(10).navigationController().viewControllers().size(), 1u);
+  EXPECT_EQ(stack(10).navigationController().presentedViewController(), nullptr);
+  EXPECT_EQ(window_->topPresentedViewController(), root_.get()) << "the dismissed screen did not come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Properties, ReattachmentAfterReuseTest,
+    ::testing::Values(ReattachmentCase{"iosPreventReattachmentOfDismissedScreens", "push"},
+                      ReattachmentCase{"iosPreventReattachmentOfDismissedModals", "modal"}),
+    [](const auto& info) { return std::string(info.param.presentation); });
+
+TEST_F(ComponentReuseTest, ChecksThatAPresentationRunningWhenItsStackIsDeletedIsDismissedAndNeverReportsToTheNextUse) {
+  createStack(1, Value::object(), {{2, Value::object()}});
+  settle();
+  apply(mounting::CreateView{3, "PageView", Value{{"activityState", 2}, {"stackPresentation", "fullScreenModal"}}},
+         mounting::SetChildren{1, {2, 3}});
+  stepFrames(0.1);
+  std::shared_ptr<PageController> modal = page(3).controllerPointer();
+  ASSERT_TRUE(modal->isBeingPresented());
+
+  removeFromRoot(1, {2, 3});
+  createStack(10, Value::object(), {});
+  settle();
+  EXPECT_EQ(modal->presentingViewController(), nullptr) << "dismissed once shown";
+  EXPECT_EQ(window_->topPresentedViewController(), root_.get());
+  EXPECT_TRUE(eventsOf(10).empty()) << "nothing of the earlier use reports under the new tag";
+  EXPECT_TRUE(stack(10).presentedModals().empty());
+  EXPECT_FALSE(stack(10).isUpdatingModals());
+
+  // The new use works: its own screens are shown and its modal changes apply.
+  apply(mounting::CreateView{11, "PageView", Value{{"activityState", 2}}},
+         mounting::CreateView{12, "PageView", Value{{"activityState", 2}, {"stackPresentation", "modal"}}},
+         mounting::SetChildren{10, {11, 12}});
+  settle();
+  EXPECT_EQ(stack(10).navigationController().topViewController(), page(11).controller());
+  EXPECT_EQ(stack(10).presentedModals().size(), 1u);
+  EXPECT_FALSE(stack(10).isUpdatingModals());
+}
+
+TEST_F(ComponentReuseTest, ChecksThatAPopPreventedWhenItsStackIsDeletedEndsWithoutReportingToTheNextUse) {
+  createStack(1, Value::object(), {{2, Value::object()}, {3, Value{{"preventNativeDismiss", true}}}});
+  settle();
+  std::shared_ptr<PageController> leaving = page(3).controllerPointer();
+  ASSERT_TRUE(tapBack(*window_).has_value());
+  drain();
+  ASSERT_NE(leaving->transitionCoordinator(), nullptr) << "the pop waits for its cancel";
+
+  removeFromRoot(1, {2, 3});
+  createStack(10, Value::object(), {{11, Value::object()}, {12, Value{{"preventNativeDismiss", true}}}});
+  settle();
+  EXPECT_EQ(leaving->transitionCoordinator(), nullptr) << "the earlier use's pop was cancelled";
+
+  clearEvents();
+  ASSERT_TRUE(tapBack(*window_).has_value());
+  settle();
+  auto heard = eventsOf(12);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "onNativeDismissCancelled"), 1) << "pops are prevented again";
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "onDismissed"), 0);
+  EXPECT_EQ(stack(10).navigationController().topViewController(), page(12).controller());
+}
+
+TEST_F(ComponentReuseTest, ChecksThatARecycledOverlayStartsFromTheDefaults) {
+  create(1, "WindowOverlayView", Value{{"accessibilityContainerViewIsModal", false}});
+  apply(mounting::SetChildren{kRootTag, withChild(1)});
+  auto* first = static_cast<WindowOverlayView*>(mounting_.componentForTag(1));
+  ASSERT_FALSE(first->overlayLayer().accessibilityViewIsModal());
+  removeFromRoot(1, {});
+
+  create(10, "WindowOverlayView");
+  auto* reused = static_cast<WindowOverlayView*>(mounting_.componentForTag(10));
+  ASSERT_EQ(reused, first) << "the view layer recycled it";
+  EXPECT_TRUE(reused->overlayLayer().accessibilityViewIsModal());
+  EXPECT_EQ(reused->overlayLayer().superview(), nullptr) << "not shown before it is mounted";
+}
 
 TEST_F(ComponentReuseTest, ChecksThatADeletedContainerLeavesItsParentAndTheWindowTraitsToTheScreensLeft) {
   createStack(1, Value::object(), {{2, Value{{"statusBarStyle", "light"}, {"screenOrientation", "landscape"}}}});

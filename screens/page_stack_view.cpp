@@ -353,7 +353,17 @@ void PageStackView::applyModalList(const std::vector<std::shared_ptr<UIViewContr
     present();
   } else if (first->isBeingDismissed()) {
     if (auto* coordinator = first->transitionCoordinator()) {
-      coordinator->animateAlongsideTransition(nullptr, [present](UIViewControllerTransitionContext&) { present(); });
+      coordinator->animateAlongsideTransition(nullptr, [this, alive, present](UIViewControllerTransitionContext& context) {
+        if (!context.transitionWasCancelled()) {
+          present();
+          return;
+        }
+        // The user let go: the modal stays presented, so the update starts over from it.
+        if (alive.expired()) return;
+        updatingModals_ = false;
+        modalsUpdateScheduled_ = false;
+        reconcile();
+      });
     } else {
       present();
     }

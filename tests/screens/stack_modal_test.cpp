@@ -200,6 +200,24 @@ TEST_F(StackModalTest, ChecksThatAModalReplacedDuringAUserDismissalAppearsAndLat
   EXPECT_EQ(presented(stack), std::vector<UIViewController*>{screen(5).controller()}) << "later changes apply";
 }
 
+TEST_F(StackModalTest, ChecksThatAModalReplacedDuringAnAbandonedSwipeDownIsStillReplaced) {
+  PageStackView& stack = stackWithRoot();
+  mount(stack, makeScreen(3, {{"stackPresentation", "pageSheet"}}), 1);
+  settle();
+  auto swipe = screen(3).controller()->presentationController()->beginInteractiveDismissal();
+  ASSERT_TRUE(swipe);
+  swipe->updateInteractiveTransition(0.3);
+  unmount(stack, screen(3));
+  mount(stack, makeScreen(4, {{"stackPresentation", "modal"}}), 1);
+  stepFrames(0.1);
+  swipe->cancelInteractiveTransition();
+  settle();
+  EXPECT_FALSE(stack.isUpdatingModals());
+  EXPECT_EQ(presented(stack), std::vector<UIViewController*>{screen(4).controller()});
+  EXPECT_EQ(stack.navigationController().presentedViewController(), screen(4).controller())
+      << "the undeclared modal the user kept went, and the declared one came";
+}
+
 TEST_F(StackModalTest, ChecksThatModalsTakeTheStacksInterfaceStyleOverride) {
   PageStackView& stack = stackWithRoot();
   stack.navigationController().setOverrideUserInterfaceStyle(UIUserInterfaceStyle::Dark);

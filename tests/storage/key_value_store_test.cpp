@@ -104,8 +104,9 @@ TEST_P(InlineRuleTest, CountsUtf16UnitsToChooseInlineOrValueFile) {
     EXPECT_EQ(readText(valueFile(store(), "key")), rule.value);
   }
 
+  StoreProcessState::shared().cache().clear();
   store().invalidate();
-  EXPECT_EQ(store().valueOf("key"), rule.value);
+  EXPECT_EQ(store().valueOf("key"), rule.value) << "read back from disk";
 }
 
 std::string repeat(std::size_t count, std::string_view unit) {
@@ -123,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // an emoji is two UTF-16 units
                       InlineRuleCase{"Emoji512", repeat(512, "\xF0\x9F\x98\x80"), false},
                       InlineRuleCase{"Emoji512PlusOne", repeat(512, "\xF0\x9F\x98\x80") + "a", true},
-                      InlineRuleCase{"Empty", "", false}),
+                      InlineRuleCase{"Empty", "", false},
+                      // values are stored byte for byte: a leading U+FEFF is part of the value
+                      InlineRuleCase{"LeadingByteOrderMarkInline", "\xEF\xBB\xBF" "short", false},
+                      InlineRuleCase{"LeadingByteOrderMarkInFile", "\xEF\xBB\xBF" + repeat(1100, "b"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyValueStoreTest, ValueMovesBetweenFileAndManifestAsItGrowsAndShrinks) {
@@ -416,6 +420,14 @@ TEST_F(KeyValueStoreTest, ManifestInAnotherEncodingIsReportedWithTheEncodingNumb
   ASSERT_TRUE(listed[0].is_object());
   EXPECT_EQ(listed[0]["message"], "Incorrect encoding of storage file: 5");
   EXPECT_EQ(listed[0]["key"], "manifest.json");
+}
+
+TEST_F(KeyValueStoreTest, ManifestStartingWithAByteOrderMarkStillLoads) {
+  store().write(Value::array({pair("a", "1")}));
+  store().invalidate();
+  // Written by an editor: the mark belongs to the file, the one inside the text to the value.
+  writeText(store().manifestPath(), "\xEF\xBB\xBF{\"a\":\"\xEF\xBB\xBFkept\"}");
+  EXPECT_EQ(store().valueOf("a"), "\xEF\xBB\xBFkept");
 }
 
 TEST_F(KeyValueStoreTest, UnparseableManifestIsMovedAsideAndTheStoreStartsEmpty) {

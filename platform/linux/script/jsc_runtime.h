@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/linux/script/native_function.h"
 #include "platform/script/capability_provider.h"
@@ -118,6 +119,7 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   std::uint64_t nextTimer_ = 1;
   std::unordered_map<std::uint64_t, Timer> timers_;
   MountingTransaction transaction_;
+  std::vector<Task> afterTransaction_;  // main-thread work that must see the transaction applied
   std::unique_ptr<NativeModuleBridge> modules_;
 
   // Main thread state.

@@ -62,7 +62,7 @@ TEST_F(KeyValueStoreTest, RegistersItsSixOperationsOnOneSharedQueue) {
   EXPECT_EQ(store().module().queue(), ModuleQueue::OwnSerial);
 
   StoreClient second(environment_);
-  EXPECT_EQ(second.module().ownQueue(), store().module().ownQueue());
+  EXPECT_EQ(second.queue(), store().queue());
   EXPECT_EQ(environment_.dispatch().serialQueues().size(), 1u);
 }
 

@@ -337,7 +337,8 @@ void JscRuntime::settle(std::uint64_t slot, bool fulfilled, JSValueRef value) {
   JSValueUnprotect(context_, functions.reject);
 }
 
-CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string description) {
+CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string description,
+                                            CompletionCallback::Failure failure) {
   JSValueProtect(context_, function);
   std::uint64_t slot = nextSlot_++;
   callbacks_.emplace(slot, function);
@@ -361,7 +362,7 @@ CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string de
             JSValueUnprotect(context, target);
           });
       },
-      std::move(description));
+      std::move(description), std::move(failure));
 }
 
 JSValueRef JscRuntime::setTimer(JSContextRef context, std::size_t count, const JSValueRef arguments[]) {

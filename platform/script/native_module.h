@@ -86,7 +86,7 @@ class NativeModule {
   virtual ModuleQueue queue() const { return ModuleQueue::RuntimeChoice; }
   // With ModuleQueue::OwnSerial: the queue to run on, made from the runtime's
   // `dispatch`, e.g. one shared by every instance (null: the runtime makes one per
-  // module). Asked once, before attach(), on the thread that creates the module.
+  // module). Asked once, before attach().
   virtual std::shared_ptr<TaskRunner> ownQueue(Dispatch& /*dispatch*/) { return nullptr; }
   virtual bool requiresMainQueueSetup() const { return false; }
 

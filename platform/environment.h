@@ -14,6 +14,7 @@ namespace zol {
 
 class Keychain;
 class LocalAuthentication;
+class SharedWebCredentials;
 
 struct Environment {
   Dispatch& dispatch;
@@ -28,6 +29,7 @@ struct Environment {
   // keychain acting for this application; set by the host, shared with every module.
   std::shared_ptr<LocalAuthentication> localAuthentication = nullptr;
   std::shared_ptr<Keychain> keychain = nullptr;
+  std::shared_ptr<SharedWebCredentials> sharedWebCredentials = nullptr;
 };
 
 }  // namespace zol

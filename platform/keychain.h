@@ -92,6 +92,13 @@ class Keychain : public std::enable_shared_from_this<Keychain> {
   // application of the device.
   void deviceDidRemovePasscode();
 
+  // The device's shared web credentials (the browser's saved passwords), kept apart
+  // from every application's groups; SharedWebCredentials decides who reaches them.
+  // Adding replaces the password of the same server and account.
+  OSStatus saveSharedWebCredential(const std::string& server, const std::string& account, const std::string& password);
+  // Every shared web credential of `servers`, with its password, in the order saved.
+  Expected<std::vector<KeychainItem>, OSStatus> sharedWebCredentials(const std::vector<std::string>& servers);
+
   const std::vector<std::string>& accessGroups() const { return config_.accessGroups; }
 
  protected:

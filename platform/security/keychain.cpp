@@ -253,6 +253,53 @@ void Keychain::signWithMaterial(const std::string& privateKey, SignatureAlgorith
 
 void Keychain::deviceDidRemovePasscode() { deleteRequiringPasscodeImpl(); }
 
+namespace {
+// No application can be entitled to it: group names are reverse-DNS or team-prefixed.
+const std::string kSharedWebCredentialGroup = "*shared-web-credentials*";
+}  // namespace
+
+OSStatus Keychain::saveSharedWebCredential(const std::string& server, const std::string& account,
+                                           const std::string& password) {
+  KeychainQuery query;
+  query.itemClass = KeychainItemClass::InternetPassword;
+  query.server = server;
+  query.account = account;
+  auto found = findImpl(query, {kSharedWebCredentialGroup});
+  if (!found) return found.error();
+  if (!found->empty()) return updateImpl({found->front().persistentReference}, {std::nullopt, std::nullopt, password});
+  KeychainItemAttributes item;
+  item.itemClass = KeychainItemClass::InternetPassword;
+  item.server = server;
+  item.account = account;
+  item.accessGroup = kSharedWebCredentialGroup;
+  item.accessible = KeychainAccessible::WhenUnlocked;
+  item.data = password;
+  auto inserted = insertImpl(item, {});
+  return inserted ? sec::kSuccess : inserted.error();
+}
+
+Expected<std::vector<KeychainItem>, OSStatus> Keychain::sharedWebCredentials(const std::vector<std::string>& servers) {
+  std::vector<KeychainItem> credentials;
+  for (const std::string& server : servers) {
+    KeychainQuery query;
+    query.itemClass = KeychainItemClass::InternetPassword;
+    query.server = server;
+    query.matchLimit = MatchLimit::All;
+    auto found = findImpl(query, {kSharedWebCredentialGroup});
+    if (!found) return Unexpected<OSStatus>{found.error()};
+    for (KeychainItem& item : *found) {
+      auto password = loadSecretImpl(item.persistentReference);
+      if (!password) return Unexpected<OSStatus>{password.error()};
+      item.data = std::move(*password);
+      credentials.push_back(std::move(item));
+    }
+  }
+  std::sort(credentials.begin(), credentials.end(), [](const KeychainItem& a, const KeychainItem& b) {
+    return a.persistentReference < b.persistentReference;
+  });
+  return credentials;
+}
+
 SecKey::~SecKey() {
   // Private material must not linger in freed memory.
   std::fill(privateMaterial_.begin(), privateMaterial_.end(), '\0');

@@ -5,6 +5,7 @@
 
 #include "platform/keychain.h"
 #include "platform/local_authentication.h"
+#include "platform/shared_web_credentials.h"
 
 namespace zol {
 namespace {
@@ -40,6 +41,8 @@ TestEnvironment::TestEnvironment(Options options)
   environment_->keychain = Keychain::create(
       {deviceDataDirectory_, Keychain::accessGroupsFor(bundle_->bundleIdentifier(), bundle_->infoDictionary()),
        environment_->localAuthentication});
+  environment_->sharedWebCredentials = std::make_shared<SharedWebCredentials>(
+      environment_->keychain, SharedWebCredentials::domainsFor(bundle_->infoDictionary()));
 }
 
 TestEnvironment::~TestEnvironment() {

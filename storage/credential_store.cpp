@@ -6,7 +6,8 @@
 namespace zol::storage {
 namespace {
 
-Parameter options(bool nullable = false) { return {"options", ArgumentType::Object, nullable}; }
+// Left out or null, every option takes its default.
+Parameter options() { return {"options", ArgumentType::Object, true}; }
 Parameter text(std::string name) { return {std::move(name), ArgumentType::String}; }
 
 std::string textArgument(const Invocation& call, std::size_t index) {
@@ -47,7 +48,7 @@ OperationTable CredentialStore::buildOperations() {
                               storage.store(Kind::Service, "", call.argument(0), textArgument(call, 1),
                                             textArgument(call, 2), std::move(reply));
                             }));
-  table.push_back(operation("readServiceCredential", {options(true)},
+  table.push_back(operation("readServiceCredential", {options()},
                             [](CredentialStorage& storage, Invocation& call, CredentialReply reply) {
                               storage.read(Kind::Service, "", call.argument(0), std::move(reply));
                             }));
@@ -64,7 +65,7 @@ OperationTable CredentialStore::buildOperations() {
                               storage.store(Kind::Server, textArgument(call, 0), call.argument(3),
                                             textArgument(call, 1), textArgument(call, 2), std::move(reply));
                             }));
-  table.push_back(operation("readServerCredential", {text("server"), options(true)},
+  table.push_back(operation("readServerCredential", {text("server"), options()},
                             [](CredentialStorage& storage, Invocation& call, CredentialReply reply) {
                               storage.read(Kind::Server, textArgument(call, 0), call.argument(1), std::move(reply));
                             }));
@@ -79,7 +80,7 @@ OperationTable CredentialStore::buildOperations() {
   table.push_back(operation("listServices", {}, [](CredentialStorage& storage, Invocation&, CredentialReply reply) {
     storage.listServices(std::move(reply));
   }));
-  table.push_back(operation("canAuthenticate", {options(true)},
+  table.push_back(operation("canAuthenticate", {options()},
                             [](CredentialStorage& storage, Invocation& call, CredentialReply reply) {
                               storage.canAuthenticate(call.argument(0), std::move(reply));
                             }));

@@ -131,7 +131,9 @@ Expected<void> KeychainSqlite::openStorage() {
   auto database = SqliteDatabase::open(databasePath(config().deviceDataDirectory));
   if (!database) return unexpected(database.error());
   ZOL_TRY((*database)->execute("PRAGMA journal_mode=WAL"));
-  ZOL_TRY((*database)->execute("PRAGMA synchronous=FULL"));
+  // In WAL mode a commit survives the process at once and a power loss from the next
+  // checkpoint on; syncing every commit would make each store cost two disk flushes.
+  ZOL_TRY((*database)->execute("PRAGMA synchronous=NORMAL"));
   ZOL_TRY((*database)->execute("PRAGMA secure_delete=ON"));
   ZOL_TRY((*database)->execute(kSchema));
   ZOL_TRY((*database)->execute("PRAGMA user_version=1"));

@@ -12,6 +12,9 @@
 
 namespace zol {
 
+class Keychain;
+class LocalAuthentication;
+
 struct Environment {
   Dispatch& dispatch;
   const DeviceProfile& device;
@@ -21,6 +24,10 @@ struct Environment {
   UserDefaults& standardUserDefaults;
   // The device's own data (keychain, photo library, ...), outliving the container.
   std::filesystem::path deviceDataDirectory;
+  // The device owner's authentication (passcode, biometry, prompts) and the device
+  // keychain acting for this application; set by the host, shared with every module.
+  std::shared_ptr<LocalAuthentication> localAuthentication = nullptr;
+  std::shared_ptr<Keychain> keychain = nullptr;
 };
 
 }  // namespace zol

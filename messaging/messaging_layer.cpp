@@ -1,6 +1,7 @@
 #include "messaging/messaging_layer.h"
 
 #include "messaging/installations/installation_client.h"
+#include "messaging/installations/keychain_installation_store.h"
 #include "messaging/service_log_level.h"
 #include "messaging/service_addresses.h"
 #include "platform/https.h"
@@ -61,6 +62,9 @@ std::shared_ptr<HttpsClient> MessagingLayer::https() {
 
 std::shared_ptr<InstallationStore> MessagingLayer::installationStore() {
   std::lock_guard lock(mutex_);
+  if (!installationStore_ && environment_.keychain)
+    installationStore_ = std::make_shared<KeychainInstallationStore>(
+        environment_.keychain, environment_.container.directory(SearchPathDirectory::Preferences));
   return installationStore_;
 }
 

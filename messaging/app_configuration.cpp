@@ -94,7 +94,7 @@ const std::optional<ServiceOptions>& AppConfiguration::defaultOptions() const {
       log::warning(kLogCategory, "GoogleService-Info.plist is not a dictionary; there are no default options");
       return;
     }
-    defaultOptions_ = ServiceOptions(std::move(contents).value());
+    defaultOptions_.emplace(std::move(contents).value());
   });
   return defaultOptions_;
 }

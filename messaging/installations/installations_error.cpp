@@ -36,13 +36,6 @@ InstallationsError InstallationsError::keychain(std::string_view function, long 
           std::nullopt};
 }
 
-InstallationsError InstallationsError::wrap(Error error) {
-  if (error.domain == kInstallationsErrorDomain)
-    return {static_cast<InstallationsErrorCode>(error.code), error.message, 0, std::nullopt};
-  std::string reason = "Underlying error: " + error.describe();
-  return {InstallationsErrorCode::Unknown, std::move(reason), 0, std::move(error)};
-}
-
 Error InstallationsError::toError() const {
   return Error::make(std::string(kInstallationsErrorDomain), static_cast<long>(code), reason);
 }

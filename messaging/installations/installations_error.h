@@ -37,9 +37,6 @@ struct InstallationsError {
   static InstallationsError notFound(std::string_view appId, std::string_view appName);
   // "<function> (<status>)"
   static InstallationsError keychain(std::string_view function, long status);
-  // Any other error from below: "Underlying error: <description>", unless it already
-  // is of the installations domain.
-  static InstallationsError wrap(Error error);
 
   bool isHttpStatus(long status) const { return code == InstallationsErrorCode::ServerResponse && httpStatus == status; }
   // As a platform error of kInstallationsErrorDomain, for callers outside the client.

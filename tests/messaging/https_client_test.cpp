@@ -34,8 +34,9 @@ TEST_F(HttpsClientTest, ChecksThatMethodHeadersAndBodyArriveAndTheAnswerComesBac
   EXPECT_EQ(response->body, R"({"ok":true})");
   EXPECT_EQ(response->header("content-type"), "application/json");
 
-  ASSERT_EQ(peer_.requests().size(), 1u);
-  const auto& request = peer_.requests()[0];
+  const auto requests = peer_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& request = requests[0];
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/v1/things");
   EXPECT_EQ(request.header("x-custom"), "one");

@@ -166,6 +166,9 @@ TEST_F(PickerFlowTest, checksPickerCommandsRefuseWhenNoPickerShowsAndCheckTheirI
 
   call("chooseMedia", {{"mediaType", "video"}, {"selectionLimit", 1}});
   EXPECT_FALSE(control({{"cmd", "pickMedia"}, {"items", {file.string()}}})) << "the filter shows videos only";
+  auto movie = env_.root() / "m.mov";
+  makeMovie(movie, 16, 16, 0.2);
+  EXPECT_FALSE(control({{"cmd", "pickMedia"}, {"items", {movie.string(), movie.string()}}})) << "over the limit";
   EXPECT_FALSE(control({{"cmd", "pickMedia"}, {"items", {"relative/path.mov"}}}));
   EXPECT_FALSE(control({{"cmd", "pickMedia"}, {"items", {"UNKNOWN/L0/001"}}}));
   EXPECT_FALSE(control({{"cmd", "pickMedia"}, {"items", Value::array()}}));

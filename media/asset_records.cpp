@@ -32,10 +32,6 @@ std::optional<std::uintmax_t> fileSize(const std::filesystem::path& file) {
   return size;
 }
 
-Expected<void> ensureDirectory(const std::filesystem::path& directory) {
-  return fs::createDirectories(directory);
-}
-
 Unexpected<Error> takeOverError(const std::error_code& error, const std::filesystem::path& file) {
   return unexpected(Error::make("posix", error.value(),
                                 "The file \"" + file.filename().string() + "\" couldn't be saved: " + error.message()));
@@ -137,7 +133,7 @@ Value buildImageRecord(const Image& picked, const std::optional<std::string>& pi
   record["uri"] = fileUrlString(path);
   record["fileName"] = fileName;
   record["type"] = "image/" + fileType;
-  auto written = ensureDirectory(context.temporaryDirectory);
+  auto written = fs::createDirectories(context.temporaryDirectory);
   if (written) written = fs::writeFileAtomically(path, data);
   if (written) {
     if (auto size = fileSize(path)) record["fileSize"] = *size;
@@ -159,7 +155,7 @@ Expected<Value> buildVideoRecord(const std::filesystem::path& sourceFile, const 
     if (auto saved = context.library->addAsset(sourceFile); !saved)
       log::warning(kLogCategory, "could not save the video to the album: " + saved.error().describe());
   }
-  ZOL_TRY(ensureDirectory(directory));
+  ZOL_TRY(fs::createDirectories(directory));
   ZOL_TRY(takeOver(sourceFile, target));
 
   if (options.formatAsMp4 && !isMpeg4Extension(target.extension())) {

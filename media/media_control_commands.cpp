@@ -38,13 +38,12 @@ bool flagSet(const Value& command, const char* key) {
 }
 
 // A person's own file, named by its absolute path.
-Expected<std::filesystem::path> personsFile(const Value& command, const std::string& cmd, const Value& field) {
+Expected<std::filesystem::path> personsFile(const std::string& cmd, const Value& field) {
   if (!field.is_string() || field.get<std::string>().empty())
     return controlError(cmd + ": \"path\" must be an absolute file path");
   std::filesystem::path path(field.get<std::string>());
   if (!path.is_absolute()) return controlError(cmd + ": \"" + path.string() + "\" is not an absolute path");
   if (!fs::exists(path) || fs::isDirectory(path)) return controlError(cmd + ": no file at " + path.string());
-  (void)command;
   return path;
 }
 
@@ -55,7 +54,7 @@ std::string extensionOf(const std::filesystem::path& file) {
 }
 
 void addMedia(const Value& command, ControlContext& context, ControlReply reply) {
-  auto path = personsFile(command, "addMedia", command.value("path", Value()));
+  auto path = personsFile("addMedia", command.value("path", Value()));
   if (!path) return reply(unexpected(path.error()));
   std::optional<std::chrono::system_clock::time_point> created;
   if (auto found = command.find("created"); found != command.end()) {
@@ -160,7 +159,7 @@ void captureMedia(const Value& command, ControlContext& context, ControlReply re
     camera->cancel();
     return reply(Value{{"cancelled", true}});
   }
-  auto path = personsFile(command, "captureMedia", command.value("path", Value()));
+  auto path = personsFile("captureMedia", command.value("path", Value()));
   if (!path) return reply(unexpected(path.error()));
   auto info = capture(*path, *camera, context);
   if (!info) return reply(unexpected(info.error()));

@@ -105,6 +105,16 @@ std::string makeGif(int width, int height) {
   return take(buffer, length);
 }
 
+std::string makeHeif(int width, int height) {
+  ImagePtr image = gradient(width, height);
+  void* buffer = nullptr;
+  std::size_t length = 0;
+  if (vips_heifsave_buffer(image.get(), &buffer, &length, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC,
+                           nullptr) != 0)
+    fail("heifsave");
+  return take(buffer, length);
+}
+
 void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

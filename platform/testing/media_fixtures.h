@@ -12,6 +12,8 @@ namespace zol::testing {
 std::string makeJpeg(int width, int height, int exifOrientation = 1, int quality = 90);
 std::string makePng(int width, int height);
 std::string makeGif(int width, int height);
+// HEIF with HEVC, as a phone's camera writes it.
+std::string makeHeif(int width, int height);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // A QuickTime (.mov) or MPEG-4 movie of `seconds` at 10 frames a second, MPEG-4

@@ -8,6 +8,7 @@
 #include "media/asset_records.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/file_system.h"
+#include "platform/log.h"
 #include "platform/testing/media_fixtures.h"
 #include "platform/testing/test_environment.h"
 #include "tests/media/mp4_atoms.h"
@@ -21,7 +22,7 @@ using testing::makeMovie;
 using testing::makePng;
 using testing::writeBytes;
 
-enum class Fixture { Jpeg4000x3000, Jpeg1000x3000, Jpeg640x480, Png400x300, Gif50x40 };
+enum class Fixture { Jpeg4000x3000, Jpeg1000x3000, Jpeg640x480, Jpeg1x3000, Png400x300, Gif50x40, Heif64x48 };
 
 std::string fixture(Fixture which) {
   // Made once each: the large ones take a moment.
@@ -34,6 +35,8 @@ std::string fixture(Fixture which) {
       case Fixture::Jpeg640x480: bytes = makeJpeg(640, 480); break;
       case Fixture::Png400x300: bytes = makePng(400, 300); break;
       case Fixture::Gif50x40: bytes = makeGif(50, 40); break;
+      case Fixture::Jpeg1x3000: bytes = makeJpeg(1, 3000); break;
+      case Fixture::Heif64x48: bytes = testing::makeHeif(64, 48); break;
     }
   }
   return bytes;
@@ -106,9 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"LowerQualityReencodes", Fixture::Jpeg640x480, {{"quality", 0.7}}, 640, 480, "jpg", false},
         ImageCase{"PngStaysPng", Fixture::Png400x300, {{"maxWidth", 200}, {"maxHeight", 200}}, 200, 150, "png", false},
         ImageCase{"PngQualityOneKept", Fixture::Png400x300, {{"quality", 1}}, 400, 300, "png", true},
+        // HEIF bytes are kept under the jpg name and type, as the first byte decides.
+        ImageCase{"HeifQualityOneKept", Fixture::Heif64x48, {{"quality", 1}}, 64, 48, "jpg", true},
+        ImageCase{"HeifReencodedAsJpeg", Fixture::Heif64x48, {{"quality", 0.5}}, 64, 48, "jpg", false},
         ImageCase{"GifUntouched", Fixture::Gif50x40, {{"maxWidth", 10}, {"maxHeight", 10}, {"quality", 0.1}}, 50, 40,
                   "gif", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordsTest, checksAnImageThatCannotBeRedrawnIsLoggedAndKeptAtItsSize) {
+  LogCapture logs;
+  std::string picked = fixture(Fixture::Jpeg1x3000);  // 800 x 800 would make it 0 pixels wide
+  Value record = buildImageRecord(*Image::decode(picked), picked, std::nullopt,
+                                  PickerOptions::fromValue({{"maxWidth", 800}, {"maxHeight", 800}, {"quality", 1}}),
+                                  PickSource::Library, context());
+  EXPECT_EQ(logs.count(LogLevel::Error, "could not scale image"), 1u);
+  EXPECT_EQ(record["width"], 1);
+  EXPECT_EQ(record["height"], 3000);
+  EXPECT_EQ(*fs::readFile(fileOf(record)), picked);
+}
 
 TEST_F(RecordsTest, checksBase64AndLibraryFactsOfAnImageRecord) {
   std::string picked = fixture(Fixture::Jpeg640x480);

@@ -27,7 +27,7 @@ void BM_ResizeAndReencode12MegapixelJpeg(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_ResizeAndReencode12MegapixelJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResizeAndReencode12MegapixelJpeg)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The whole image record as a library pick makes it, file write included.
 void BM_ImageRecord12MegapixelTo1080(benchmark::State& state) {
@@ -44,7 +44,7 @@ void BM_ImageRecord12MegapixelTo1080(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ImageRecord12MegapixelTo1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImageRecord12MegapixelTo1080)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_RemuxMov50MegabytesToMp4(benchmark::State& state) {
   TemporaryDirectory directory;
@@ -59,7 +59,7 @@ void BM_RemuxMov50MegabytesToMp4(benchmark::State& state) {
   state.counters["source_MB"] = static_cast<double>(size) / (1 << 20);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_RemuxMov50MegabytesToMp4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemuxMov50MegabytesToMp4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace zol

@@ -40,6 +40,7 @@ struct Image::Pixels {
   std::shared_ptr<const std::string> bytes;
   VipsImagePtr image;
   int orientation = 1;
+  bool decodedFromBytes = false;  // the pixels are those of `bytes`, not a redrawing of them
 };
 
 Expected<Image> Image::decode(std::string_view bytes) {
@@ -49,6 +50,7 @@ Expected<Image> Image::decode(std::string_view bytes) {
   VipsImage* image = vips_image_new_from_buffer(pixels->bytes->data(), pixels->bytes->size(), "", nullptr);
   if (!image) return imageError("not an image this system can read");
   pixels->image.reset(image);
+  pixels->decodedFromBytes = true;
   int orientation = 1;
   if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) &&
       vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) == 0 && orientation >= 1 && orientation <= 8) {
@@ -71,18 +73,48 @@ int Image::exifOrientation() const { return pixels_->orientation; }
 
 Expected<Image> Image::redrawn(int width, int height) const {
   if (width <= 0 || height <= 0) return unexpected(Error::make("image", 2, "cannot draw an image without area"));
-  VipsImage* out = nullptr;
-  // Thumbnailing from the encoded bytes lets JPEG decode at a fraction of its size.
-  if (vips_thumbnail_buffer(const_cast<char*>(pixels_->bytes->data()), pixels_->bytes->size(), &out, width,
-                            "height", height, "size", VIPS_SIZE_FORCE, nullptr) != 0) {
-    return imageError("could not draw the image at " + std::to_string(width) + "x" + std::to_string(height));
+  const std::string& bytes = *pixels_->bytes;
+  VipsImagePtr source(VIPS_IMAGE(g_object_ref(pixels_->image.get())));
+  // JPEG decodes at 1/2, 1/4 or 1/8 of its size for a fraction of the work; use the
+  // largest step that still leaves at least the pixels asked for.
+  const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
+  if (pixels_->decodedFromBytes && loader && std::string_view(loader) == "VipsForeignLoadJpegBuffer") {
+    bool swapped = swapsSides(pixels_->orientation);
+    int rawWidth = vips_image_get_width(source.get());
+    int rawHeight = vips_image_get_height(source.get());
+    int wantedWidth = swapped ? height : width;
+    int wantedHeight = swapped ? width : height;
+    int shrink = 1;
+    for (int step : {8, 4, 2}) {
+      if (rawWidth / step >= wantedWidth && rawHeight / step >= wantedHeight) {
+        shrink = step;
+        break;
+      }
+    }
+    if (shrink > 1) {
+      std::string options = "shrink=" + std::to_string(shrink);
+      VipsImage* smaller = vips_image_new_from_buffer(bytes.data(), bytes.size(), options.c_str(), nullptr);
+      if (!smaller) return imageError("could not draw the image");
+      source.reset(smaller);
+    }
   }
-  VipsImagePtr drawn(out);
-  // Render once into memory: the thumbnail pipeline reads its source only in sequence.
+  VipsImage* rotated = nullptr;
+  if (vips_autorot(source.get(), &rotated, nullptr) != 0) return imageError("could not draw the image");
+  VipsImagePtr upright(rotated);
+  double horizontal = static_cast<double>(width) / vips_image_get_width(upright.get());
+  double vertical = static_cast<double>(height) / vips_image_get_height(upright.get());
+  VipsImage* resized = nullptr;
+  if (vips_resize(upright.get(), &resized, horizontal, "vscale", vertical, nullptr) != 0)
+    return imageError("could not draw the image at " + std::to_string(width) + "x" + std::to_string(height));
+  VipsImagePtr drawn(resized);
+  if (vips_image_get_width(drawn.get()) != width || vips_image_get_height(drawn.get()) != height) {
+    return unexpected(Error::make("image", 3, "could not draw the image at " + std::to_string(width) + "x" +
+                                                  std::to_string(height)));
+  }
+  // Render once into memory: the pipeline reads its source only in sequence.
   VipsImage* rendered = vips_image_copy_memory(drawn.get());
   if (!rendered) return imageError("could not draw the image");
   auto pixels = std::make_shared<Pixels>();
-  // Later redraws start again from the source bytes, which show the same upright picture.
   pixels->bytes = pixels_->bytes;
   pixels->image.reset(rendered);
   pixels->orientation = 1;

@@ -96,6 +96,8 @@ void pickMedia(const Value& command, ControlContext& context, ControlReply reply
   if (!picker) return reply(controlError("pickMedia: no photo picker is showing"));
   auto keep = picker->shared_from_this();
   if (flagSet(command, "dismiss")) {
+    if (!picker->presentationController()->isSheet())
+      return reply(controlError("pickMedia: the picker is not shown as a sheet, so it cannot be swiped away"));
     if (!picker->presentationController()->dismissByUser())
       return reply(controlError("pickMedia: the picker cannot be swiped away"));
     return reply(Value{{"dismissed", true}});

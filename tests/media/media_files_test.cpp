@@ -133,6 +133,22 @@ TEST_F(PhotoLibraryTest, checksThatOnlyPhotosAndVideosAreAddedAndRecordsCannotPo
   EXPECT_FALSE(open()->assetWithLocalIdentifier("EVIL/L0/001"));
 }
 
+TEST(PhotoAccessProfileTest, checksTheProfileKeyIsValidatedAndGivesTheLibrarysStartingAccess) {
+  auto limited = DeviceProfile::fromJson({{"photoAuthorization", "limited"}});
+  ASSERT_TRUE(limited);
+  EXPECT_EQ(limited->photoAuthorization, "limited");
+  EXPECT_EQ(DeviceProfile::fromJson(Value::object())->photoAuthorization, "notDetermined");
+  auto wrong = DeviceProfile::fromJson({{"photoAuthorization", "sometimes"}});
+  ASSERT_FALSE(wrong);
+  EXPECT_NE(wrong.error().message.find("photoAuthorization"), std::string::npos);
+  EXPECT_FALSE(DeviceProfile::fromJson({{"photoAuthorization", true}}));
+
+  TestEnvironment::Options options;
+  options.device.photoAuthorization = "denied";
+  TestEnvironment env(options);
+  EXPECT_EQ(PhotoLibrary::shared(env.environment())->authorizationStatus(), PHAuthorizationStatus::Denied);
+}
+
 TEST_F(PhotoLibraryTest, checksAnUndeterminedRequestWaitsForTheAnswerAndADecidedOneAnswersAtOnce) {
   auto library = open();
   std::vector<PHAuthorizationStatus> heard;

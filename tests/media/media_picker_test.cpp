@@ -143,8 +143,11 @@ TEST_F(PickerFlowTest, checksOneUnreadableItemTurnsTheWholeAnswerIntoOthers) {
 }
 
 TEST_F(PickerFlowTest, checksCancelSwipeAndCameraCancelAnswerDidCancel) {
+  call("chooseMedia", Value::object());
+  EXPECT_FALSE(control({{"cmd", "pickMedia"}, {"dismiss", true}})) << "only a sheet can be swiped away";
+  ASSERT_TRUE(control({{"cmd", "pickMedia"}, {"cancel", true}}));
   for (const char* how : {"cancel", "dismiss"}) {
-    call("chooseMedia", Value::object());
+    call("chooseMedia", {{"presentationStyle", "pageSheet"}});
     ASSERT_NE(dynamic_cast<PHPickerViewController*>(shown()), nullptr) << how;
     ASSERT_TRUE(control({{"cmd", "pickMedia"}, {how, true}})) << how;
     EXPECT_EQ(responses_.back(), (Value{{"didCancel", true}})) << how;
@@ -154,7 +157,7 @@ TEST_F(PickerFlowTest, checksCancelSwipeAndCameraCancelAnswerDidCancel) {
   ASSERT_NE(dynamic_cast<UIImagePickerController*>(shown()), nullptr);
   ASSERT_TRUE(control({{"cmd", "captureMedia"}, {"cancel", true}}));
   EXPECT_EQ(responses_.back(), (Value{{"didCancel", true}}));
-  EXPECT_EQ(answers_, 3);
+  EXPECT_EQ(answers_, 4);
   EXPECT_EQ(shown(), root_.get());
 }
 

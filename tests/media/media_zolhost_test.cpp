@@ -55,7 +55,7 @@ const ask = (operation, options) => new Promise(resolve => NativeModules.MediaPi
   await whenShown({cmd: 'captureMedia', path: MOVIE});
   const camera = await captured;
 
-  const cancelled = ask('chooseMedia', {});
+  const cancelled = ask('chooseMedia', {presentationStyle: 'formSheet'});
   await whenShown({cmd: 'pickMedia', dismiss: true});
   const swiped = await cancelled;
 

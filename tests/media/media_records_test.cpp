@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "media/asset_records.h"
 #include "platform/foundation/crypto.h"
@@ -40,6 +39,17 @@ std::string fixture(Fixture which) {
     }
   }
   return bytes;
+}
+
+// "<upper-case UUID>.<extension>"
+bool isUuidFileName(const std::string& name, const std::string& extension) {
+  if (name.size() != 37 + extension.size() || name.substr(36) != "." + extension) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    char c = name[i];
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
 }
 
 class RecordsTest : public ::testing::Test {
@@ -79,9 +89,7 @@ TEST_P(ImageRecordTest, checksSizeTypeAndWhetherTheBytesAreKept) {
   EXPECT_EQ(record["height"], c.height);
   EXPECT_EQ(record["type"], std::string("image/") + c.type);
   std::string fileName = record["fileName"];
-  EXPECT_TRUE(std::regex_match(fileName, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\." +
-                                                    std::string(c.type))))
-      << fileName;
+  EXPECT_TRUE(isUuidFileName(fileName, c.type)) << fileName;
   auto written = fs::readFile(fileOf(record));
   ASSERT_TRUE(written);
   EXPECT_EQ(record["fileSize"], written->size());

@@ -178,32 +178,49 @@ void PickerSession::presentationControllerDidDismiss(UIPresentationController& p
 }
 
 void PickerSession::pickerDidFinishPicking(PHPickerViewController& picker, std::vector<PHPickerResult> results) {
-  picker.dismissViewController(true);
-  if (!isCurrent(picker) || answered_) return;
+  if (!isCurrent(picker) || answered_) return picker.dismissViewController(true);
   answered_ = true;
-  if (results.empty()) return answer(Value{{"didCancel", true}});
-  gatherLibraryResults(std::move(results));
-}
-
-void PickerSession::gatherLibraryResults(std::vector<PHPickerResult> results) {
-  auto gathering = std::make_shared<Gathering>(results.size());
-  gathering->remaining = results.size();
+  // The answer waits for the picker to be gone as well, so the script can show
+  // another one as soon as it hears back.
+  auto pending = std::make_shared<LibraryAnswer>();
   std::weak_ptr<PickerSession> weak = weak_from_this();
   std::uint64_t request = request_;
+  pending->deliver = [weak, request, pending = std::weak_ptr<LibraryAnswer>(pending)] {
+    auto self = weak.lock();
+    auto answer = pending.lock();
+    if (!self || !answer || self->request_ != request || !answer->dismissed || !answer->response) return;
+    self->answer(std::move(*answer->response));
+  };
+  picker.dismissViewController(true, [pending] {
+    pending->dismissed = true;
+    pending->deliver();
+  });
+  if (results.empty()) {
+    pending->response = Value{{"didCancel", true}};
+    return pending->deliver();
+  }
+  gatherLibraryResults(std::move(results), pending);
+}
+
+void PickerSession::gatherLibraryResults(std::vector<PHPickerResult> results, std::shared_ptr<LibraryAnswer> pending) {
+  auto gathering = std::make_shared<Gathering>(results.size());
+  gathering->remaining = results.size();
   auto main = environment_.dispatch.mainQueue();
-  auto finishItem = [gathering, main, weak, request](std::size_t index, std::optional<Value> record) {
+  auto finishItem = [gathering, main, pending](std::size_t index, std::optional<Value> record) {
     std::lock_guard lock(gathering->mutex);
     gathering->slots[index] = std::move(record);
     if (--gathering->remaining > 0) return;
-    main->post([gathering, weak, request] {
-      auto self = weak.lock();
-      if (!self || self->request_ != request) return;
+    main->post([gathering, pending] {
       Value assets = Value::array();
       for (auto& slot : gathering->slots) {
-        if (!slot) return self->answer(others());
+        if (!slot) {
+          pending->response = others();
+          return pending->deliver();
+        }
         assets.push_back(std::move(*slot));
       }
-      self->answer(Value{{"assets", std::move(assets)}});
+      pending->response = Value{{"assets", std::move(assets)}};
+      pending->deliver();
     });
   };
 

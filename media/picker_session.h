@@ -9,7 +9,9 @@
 // converted on the shared background workers; the answer is sent from the main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/asset_records.h"
@@ -21,6 +23,13 @@
 #include "platform/uikit/ui_presentation_controller.h"
 
 namespace zol::media {
+
+// A library answer waits for the items and for the picker's dismissal. Main thread.
+struct LibraryAnswer {
+  bool dismissed = false;
+  std::optional<Value> response;
+  std::function<void()> deliver;  // answers once both are there
+};
 
 class PickerSession final : public std::enable_shared_from_this<PickerSession>,
                             public UIImagePickerControllerDelegate,
@@ -46,7 +55,7 @@ class PickerSession final : public std::enable_shared_from_this<PickerSession>,
   bool isCurrent(const UIViewController& picker) const;
   void answer(Value response);
   void answerCameraResult(UIImagePickerMediaInfo info);
-  void gatherLibraryResults(std::vector<PHPickerResult> results);
+  void gatherLibraryResults(std::vector<PHPickerResult> results, std::shared_ptr<LibraryAnswer> pending);
   AssetContext assetContext() const;
 
   Environment& environment_;

@@ -3,6 +3,7 @@
 // ending the animation. Main thread only.
 
 #include <cstddef>
+#include <memory>
 
 #include "platform/uikit/animation_timeline.h"
 #include "platform/uikit/ui_view.h"
@@ -27,14 +28,17 @@ inline void placeArrivingView(UIViewControllerTransitionContext& context, UIView
 
 // The completion of the animation: puts the transforms and alphas of `from` and `to`
 // back to identity and 1, then completes the transition, successfully unless it was
-// cancelled. Does nothing once the context is gone.
+// cancelled. Does nothing once the context is gone. The views are held weakly: the
+// completion also runs when they were deleted mid-animation.
 inline AnimationTimeline::Completion resetViewsAndComplete(UIViewControllerTransitionContext& context, UIView* from,
                                                            UIView* to) {
-  return [weak = context.weak_from_this(), from, to](bool) {
+  auto weakView = [](UIView* view) { return view ? view->weak_from_this() : std::weak_ptr<UIView>(); };
+  return [weak = context.weak_from_this(), from = weakView(from), to = weakView(to)](bool) {
     auto context = weak.lock();
     if (!context) return;
     UIView::performWithoutAnimation([&] {
-      for (UIView* view : {from, to}) {
+      for (const auto& entry : {from, to}) {
+        auto view = entry.lock();
         if (!view) continue;
         view->setTransform(Transform::identity());
         view->setAlpha(1);

@@ -1,5 +1,7 @@
 #include "messaging/registration/registration_client.h"
 
+#include <utility>
+
 #include "messaging/app_configuration.h"
 #include "messaging/installations/installation_client.h"
 #include "messaging/registration/registration_locale.h"
@@ -176,7 +178,11 @@ void RegistrationClient::applyRefreshPolicy(const std::string& installationId,
     if (auto removed = tokens_->remove(record.sender, record.scope); !removed)
       log::warning(kLogCategory, "Cannot remove a stale token: " + removed.error().describe());
   }
-  if (staleDefault && apns_) requestToken(config_.senderId, std::string(kDefaultTokenScope), apns_, {});
+  if (!staleDefault) return;
+  if (apns_)
+    requestToken(config_.senderId, std::string(kDefaultTokenScope), apns_, {});
+  else
+    renewDefaultWithApnsToken_ = true;
 }
 
 // Tokens --------------------------------------------------------------------------------
@@ -385,7 +391,13 @@ void RegistrationClient::supplyOnQueue(std::string tokenBytes, ApnsTokenType typ
   }
   apns_ = info;
   const bool noneLeft = tokens_->all().empty();
-  if (removed.empty() && !noneLeft) return;
+  // A stale default token kept at start is renewed once there is an APNs token to bind
+  // the new one to; otherwise it would stay until someone asked for a token.
+  const bool renewDefault = std::exchange(renewDefaultWithApnsToken_, false);
+  if (removed.empty() && !noneLeft) {
+    if (renewDefault) requestToken(config_.senderId, std::string(kDefaultTokenScope), apns_, {});
+    return;
+  }
   if (!services_.installations) return;
   // The identifier is wanted by every request below; asking once starts its
   // registration before they queue up.

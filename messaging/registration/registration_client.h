@@ -131,6 +131,7 @@ class RegistrationClient : public std::enable_shared_from_this<RegistrationClien
   // Queue-only state.
   std::optional<ApnsInfo> apns_;
   std::optional<bool> sandbox_;
+  bool renewDefaultWithApnsToken_ = false;  // a stale default token was kept at start
 
   mutable std::mutex mutex_;
   std::optional<std::string> defaultToken_;

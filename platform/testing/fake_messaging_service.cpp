@@ -83,6 +83,11 @@ void FakeMessagingService::answerNext(Kind kind, int status, std::string body, s
   scripted_[kind].push_back({status, std::move(body), std::move(contentType)});
 }
 
+void FakeMessagingService::setClock(std::function<std::int64_t()> nowMilliseconds) {
+  std::lock_guard lock(mutex_);
+  clock_ = std::move(nowMilliseconds);
+}
+
 void FakeMessagingService::setCheckinTime(std::int64_t milliseconds) {
   std::lock_guard lock(mutex_);
   checkinTime_ = milliseconds;
@@ -128,9 +133,10 @@ FakeHttpService::Answer FakeMessagingService::checkIn(const FakeHttpService::Req
     secret = std::to_string(7'000'000'000'000'000'000ULL + n * 7);
     devices_[deviceId] = secret;
   }
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const std::int64_t now = clock_ ? clock_()
+                                 : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count();
   const Json answer{{"android_id", std::stoull(deviceId)},
                     {"security_token", std::stoull(secret)},
                     {"time_msec", checkinTime_.value_or(now)},

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -33,8 +34,11 @@ class FakeMessagingService {
 
   // The next request of `kind` answers this instead of being served.
   void answerNext(Kind kind, int status, std::string body, std::string contentType = "text/plain");
-  // "time_msec" of the next check-in answers (default: the system's time).
+  // "time_msec" of the next check-in answer (default: the service's clock).
   void setCheckinTime(std::int64_t milliseconds);
+  // The service's clock, milliseconds since 1970 (default: the system's time). Tests that
+  // advance the device's clock give the service the same one.
+  void setClock(std::function<std::int64_t()> nowMilliseconds);
 
   std::vector<FakeHttpService::Request> requests(Kind kind) const;
   static Kind kindOf(const FakeHttpService::Request& request);
@@ -55,6 +59,7 @@ class FakeMessagingService {
   std::map<Kind, std::deque<FakeHttpService::Answer>> scripted_;
   std::map<std::string, std::string> devices_;  // device ID -> secret
   std::optional<std::int64_t> checkinTime_;
+  std::function<std::int64_t()> clock_;
   int issued_ = 0;
   std::string lastToken_;
 };

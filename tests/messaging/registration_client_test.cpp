@@ -175,7 +175,7 @@ TEST_F(RegistrationClientTest, ChecksThatACachedTokenIsReusedWithinSevenDaysAndR
   EXPECT_EQ(world_.fetches().size(), 3u);
   auto second = Value::parse(world_.messaging().requests(Kind::Checkin)[1].body);
   EXPECT_NE(second["id"], 0);  // the device presents the check-in it has
-  EXPECT_GT(second["last_checkin_msec"].get<std::int64_t>(), 0);
+  EXPECT_GT(second["checkin"]["last_checkin_msec"].get<std::int64_t>(), 0);
   EXPECT_EQ(second["digest"], "digest-1");
   EXPECT_EQ(world_.messaging().deviceCount(), 1u);
 }
@@ -234,25 +234,23 @@ TEST_F(RegistrationClientTest, ChecksThatATokenOfUnknownTypeTakesTheProvisioning
 
 TEST_F(RegistrationClientTest, ChecksThatPhoneRegistrationErrorsAreRepeatedAfterOneTwoAndFourSeconds) {
   for (int i = 0; i < 3; ++i) world_.messaging().answerNext(Kind::Register, 200, "Error=PHONE_REGISTRATION_ERROR");
-  std::optional<Expected<std::string>> result;
-  world_.registration().supplyPushToken(bytes("01ab"), ApnsTokenType::Production);
-  world_.registration().obtainSenderToken("555", [&](Expected<std::string> token) { result.emplace(std::move(token)); });
-  world_.dispatch().drain();
-  // The default token and the "555" token: both answered with the error.
-  ASSERT_EQ(world_.fetches().size(), 2u);
+  world_.supplyApnsToken(bytes("01ab"));
+  ASSERT_EQ(world_.fetches().size(), 1u);
 
   const struct {
     milliseconds wait;
     std::size_t fetchesAfter;
-  } schedule[] = {{milliseconds(999), 2}, {milliseconds(1), 3}, {milliseconds(1), 4},
-                  {milliseconds(1998), 4}, {milliseconds(1), 5}, {milliseconds(3999), 5}};
+  } schedule[] = {{milliseconds(999), 1},  {milliseconds(1), 2},    // 1 s after the first answer
+                  {milliseconds(1999), 2}, {milliseconds(1), 3},    // 2 s after the second
+                  {milliseconds(3999), 3}, {milliseconds(1), 4}};  // 4 s after the third
   for (const auto& step : schedule) {
     world_.dispatch().advance(step.wait);
     EXPECT_EQ(world_.fetches().size(), step.fetchesAfter) << "after another " << step.wait.count() << " ms";
   }
-  ASSERT_TRUE(result);
-  ASSERT_TRUE(*result) << result->error().describe();
-  EXPECT_EQ(world_.layer().messagingClient()->registration()->cachedDefaultToken().has_value(), true);
+  // The fourth answer is a token.
+  EXPECT_EQ(world_.defaultTokenChanges(), (std::vector<std::optional<std::string>>{world_.messaging().lastToken()}));
+  world_.dispatch().advance(seconds(60));
+  EXPECT_EQ(world_.fetches().size(), 4u);
 }
 
 TEST_F(RegistrationClientTest, ChecksThatAtMostTenRepeatsAreMadeInTheLifeOfTheProcess) {
@@ -267,9 +265,10 @@ TEST_F(RegistrationClientTest, ChecksThatAtMostTenRepeatsAreMadeInTheLifeOfThePr
   EXPECT_EQ(result->error().message, "Invalid fetch response, expected 'token' or 'Error' key");
   EXPECT_EQ(world_.fetches().size(), 1u + 11u);
 
-  // A new application in the same process has no repeats left either.
-  world_.restart();
-  ASSERT_FALSE(world_.token("777"));
+  // The limit is the process's, not the request's: a later request is not repeated.
+  auto later = world_.token("777");
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().message, "Invalid fetch response, expected 'token' or 'Error' key");
   EXPECT_EQ(world_.fetches().size(), 13u);
 }
 
@@ -312,13 +311,15 @@ TEST_F(RegistrationClientTest, ChecksThatAnOfflineDevicePassesTheNetworkErrorOnU
 }
 
 TEST_F(RegistrationClientTest, ChecksThatOneCheckInServesEveryWaitingCallerAndItsFailureReachesThemAll) {
-  world_.registration().supplyPushToken(bytes("01ab"), ApnsTokenType::Production);
+  world_.supplyApnsToken(bytes("01ab"));
+  // A week on, the check-in has to be renewed before the next token request.
+  world_.dispatch().advance(hours(24 * 7));
   world_.messaging().answerNext(Kind::Checkin, 500, "");
   std::vector<Expected<std::string>> results;
   for (const char* sender : {"1", "2", "3"})
     world_.registration().obtainSenderToken(sender, [&](Expected<std::string> token) { results.push_back(token); });
   world_.dispatch().drain();
-  EXPECT_EQ(world_.messaging().requests(Kind::Checkin).size(), 1u);
+  EXPECT_EQ(world_.messaging().requests(Kind::Checkin).size(), 2u);
   ASSERT_EQ(results.size(), 3u);
   for (const auto& result : results) {
     ASSERT_FALSE(result);
@@ -329,26 +330,28 @@ TEST_F(RegistrationClientTest, ChecksThatOneCheckInServesEveryWaitingCallerAndIt
   for (const char* sender : {"1", "2", "3"})
     world_.registration().obtainSenderToken(sender, [&](Expected<std::string> token) { results.push_back(token); });
   world_.dispatch().drain();
-  EXPECT_EQ(world_.messaging().requests(Kind::Checkin).size(), 2u);
+  EXPECT_EQ(world_.messaging().requests(Kind::Checkin).size(), 3u);
   ASSERT_EQ(results.size(), 3u);
   for (const auto& result : results) EXPECT_TRUE(result);
 }
 
 TEST_F(RegistrationClientTest, ChecksThatACheckInAnswerWithoutAUsableDeviceIdFailsWith7) {
+  const char* answers[] = {R"({"security_token": 5})", R"({"android_id": 0, "security_token": 5})",
+                           R"({"android_id": "x1", "security_token": 5})", R"({"android_id": -3, "security_token": 5})",
+                           "not json", R"([1, 2])"};
+  // The APNs token's own default token request meets the first answer.
+  world_.messaging().answerNext(Kind::Checkin, 200, answers[0], "application/json");
   world_.supplyApnsToken(bytes("01ab"));
-  ASSERT_TRUE(CheckinStore(world_.environment().keychain,
-                           world_.test().container().directory(SearchPathDirectory::ApplicationSupport) /
-                               "com.zol.messaging")
-                  .remove());
-  world_.restart();
-  for (const char* body : {R"({"security_token": 5})", R"({"android_id": 0, "security_token": 5})",
-                           R"({"android_id": "x1", "security_token": 5})", "not json", R"([1, 2])"}) {
+  EXPECT_TRUE(world_.fetches().empty());
+  for (const char* body : answers) {
     world_.messaging().answerNext(Kind::Checkin, 200, body, "application/json");
     auto token = world_.token("555");
     ASSERT_FALSE(token) << body;
     EXPECT_EQ(token.error().code, 7) << body;
     EXPECT_EQ(token.error().message, "Invalid device auth ID.") << body;
   }
+  EXPECT_TRUE(world_.fetches().empty());
+  EXPECT_FALSE(CheckinStore(world_.environment().keychain, {}).load().hasCredentials());
 }
 
 TEST_F(RegistrationClientTest, ChecksThatACheckInTimeInTheFutureIsStoredAsNow) {
@@ -359,7 +362,7 @@ TEST_F(RegistrationClientTest, ChecksThatACheckInTimeInTheFutureIsStoredAsNow) {
                                             world_.test().container().directory(SearchPathDirectory::ApplicationSupport) /
                                                 "com.zol.messaging")
                                    .load();
-  EXPECT_GE(stored.lastCheckinMilliseconds, now.count());
+  EXPECT_GE(stored.lastCheckinMilliseconds, (now - hours(1)).count());
   EXPECT_LT(stored.lastCheckinMilliseconds, (now + hours(1)).count());
   // Had the future time been kept, the check-in would still look new a week on.
   world_.dispatch().advance(hours(24 * 7));

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "messaging/wall_clock.h"
 #include "platform/keychain.h"
 #include "tests/messaging/messaging_fixture.h"
 
@@ -19,6 +20,8 @@ RegistrationWorld::RegistrationWorld(Options options) {
   device.device.preferredLanguages = std::move(options.preferredLanguages);
   device.device.network = Value{{"installations", installations_.baseAddress()}, {"messaging", messaging_.baseAddress()}};
   test_ = std::make_unique<TestEnvironment>(std::move(device));
+  // The service's clock moves with the device's, as the two would in step.
+  messaging_.setClock([clock = WallClock(test_->dispatch().clock())] { return clock.millisecondsSince1970(); });
   launch();
 }
 

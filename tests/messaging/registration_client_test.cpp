@@ -477,6 +477,30 @@ TEST_F(RegistrationClientTest, ChecksThatCachedDefaultTokenStartsARequestWhenThe
   EXPECT_EQ(world_.registration().cachedDefaultToken(), world_.messaging().lastToken());
 }
 
+TEST_F(RegistrationClientTest, ChecksThatNoSecretReachesTheLog) {
+  LogCapture log;
+  world_.messaging().answerNext(Kind::Register, 200, "Error=PHONE_REGISTRATION_ERROR");
+  world_.supplyApnsToken(bytes("01ab"));
+  world_.dispatch().advance(seconds(1));
+  const std::string token = world_.messaging().lastToken();
+  ASSERT_FALSE(token.empty());
+  world_.messaging().answerNext(Kind::Register, 200, "Error=INVALID_SENDER");
+  ASSERT_FALSE(world_.token("555"));
+  world_.test().environment().networkReachability->setReachable(false);
+  world_.registration().addTopicSubscription("/topics/news", {});
+  world_.dispatch().drain();
+  world_.test().environment().networkReachability->setReachable(true);
+  world_.dispatch().drain();
+  ASSERT_FALSE(world_.revoke(kSenderId));
+
+  const CheckinRecord checkin = CheckinStore(world_.environment().keychain, {}).load();
+  ASSERT_TRUE(checkin.hasCredentials());
+  EXPECT_GT(log.lines().size(), 0u);
+  for (const std::string& secret :
+       {token, checkin.secret, world_.installations().lastAuthToken(), std::string(kApiKey)})
+    EXPECT_FALSE(log.contains(secret)) << "a log line holds a secret";
+}
+
 TEST_F(RegistrationClientTest, ChecksThatTheNetworkCommandSwitchesTheDevicesReachability) {
   ControlHarness control(world_.test().environment(), std::make_shared<UIWindow>(Rect::make(0, 0, 393, 852)),
                          [this] { world_.dispatch().drain(); });

@@ -1,6 +1,7 @@
 #include "messaging/messaging_client.h"
 
 #include "messaging/app_configuration.h"
+#include "messaging/registration/registration_client.h"
 
 namespace zol::messaging {
 
@@ -19,10 +20,25 @@ MessagingClient::MessagingClient(Config config)
       dataCollectionEnabled_(std::move(config.dataCollectionEnabled)),
       installations_(std::move(config.installations)) {}
 
-void MessagingClient::setApnsToken(std::string tokenBytes, ApnsTokenType type) {
+void MessagingClient::attachRegistration(std::shared_ptr<RegistrationClient> registration) {
   std::lock_guard lock(mutex_);
-  apnsToken_ = std::move(tokenBytes);
-  apnsTokenType_ = type;
+  registration_ = std::move(registration);
+}
+
+std::shared_ptr<RegistrationClient> MessagingClient::registration() const {
+  std::lock_guard lock(mutex_);
+  return registration_;
+}
+
+void MessagingClient::setApnsToken(std::string tokenBytes, ApnsTokenType type) {
+  std::shared_ptr<RegistrationClient> registration;
+  {
+    std::lock_guard lock(mutex_);
+    apnsToken_ = tokenBytes;
+    apnsTokenType_ = type;
+    registration = registration_;
+  }
+  if (registration) registration->supplyPushToken(std::move(tokenBytes), type);
 }
 
 std::optional<std::string> MessagingClient::apnsToken() const {
@@ -47,11 +63,15 @@ void MessagingClient::setAutoInitEnabled(bool enabled) {
   standardDefaults_.setObject(kAutoInitEnabledKey, enabled);
   standardDefaults_.synchronize();
   std::function<void()> turnedOn;
+  std::shared_ptr<RegistrationClient> registration;
   {
     std::lock_guard lock(mutex_);
     turnedOn = autoInitTurnedOn_;
+    registration = registration_;
   }
-  if (!wasEnabled && enabled && turnedOn) turnedOn();
+  if (wasEnabled || !enabled) return;
+  if (registration) (void)registration->cachedDefaultToken();
+  if (turnedOn) turnedOn();
 }
 
 void MessagingClient::setAutoInitTurnedOnHandler(std::function<void()> handler) {

@@ -1,9 +1,9 @@
 #pragma once
 // The messaging client of the default instance: its sender and application
 // identifiers, the APNs token with its type, and the auto-init switch. Created with the
-// default instance and dropped when that instance is deleted. Device registration
-// builds on it (token requests start from autoInitChanged and the installation client).
-// Thread-safe.
+// default instance and dropped when that instance is deleted. Its RegistrationClient
+// (attached by the messaging layer) gets the APNs token and a token request when
+// auto-init is turned on. Thread-safe.
 
 #include <functional>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "messaging/registration/apns_info.h"
 #include "messaging/service_rejection.h"
 #include "platform/expected.h"
 #include "platform/foundation/user_defaults.h"
@@ -20,14 +21,13 @@ namespace zol::messaging {
 
 class AppConfiguration;
 class InstallationClient;
+class RegistrationClient;
 
 inline constexpr std::string_view kMessagingExceptionName = "com.zol.messaging.configuration";
 inline constexpr std::string_view kMissingSenderIdReason =
     "The messaging client cannot be configured without a sender identifier (GCM_SENDER_ID).";
 // Standard user defaults key of the auto-init switch.
 inline constexpr std::string_view kAutoInitEnabledKey = "com.zol.messaging.auto-init-enabled";
-
-enum class ApnsTokenType { Unknown, Sandbox, Production };
 
 class MessagingClient {
  public:
@@ -48,6 +48,10 @@ class MessagingClient {
   const std::string& appId() const { return appId_; }
   const std::shared_ptr<InstallationClient>& installations() const { return installations_; }
 
+  void attachRegistration(std::shared_ptr<RegistrationClient> registration);
+  std::shared_ptr<RegistrationClient> registration() const;
+
+  // Also hands the token to the registration.
   void setApnsToken(std::string tokenBytes, ApnsTokenType type);
   std::optional<std::string> apnsToken() const;
   ApnsTokenType apnsTokenType() const;
@@ -55,7 +59,8 @@ class MessagingClient {
   // The stored switch, else Info.plist's FirebaseMessagingAutoInitEnabled, else the
   // default instance's data-collection switch.
   bool autoInitEnabled() const;
-  // Stores the switch; `autoInitTurnedOn` runs when it goes from off to on.
+  // Stores the switch. When it goes from off to on, the registration asks for the
+  // default token if it has none, and `autoInitTurnedOn` runs.
   void setAutoInitEnabled(bool enabled);
   void setAutoInitTurnedOnHandler(std::function<void()> handler);
 
@@ -73,6 +78,7 @@ class MessagingClient {
   std::optional<std::string> apnsToken_;
   ApnsTokenType apnsTokenType_ = ApnsTokenType::Unknown;
   std::function<void()> autoInitTurnedOn_;
+  std::shared_ptr<RegistrationClient> registration_;
 };
 
 }  // namespace zol::messaging

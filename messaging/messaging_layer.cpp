@@ -2,10 +2,12 @@
 
 #include "messaging/installations/installation_client.h"
 #include "messaging/installations/keychain_installation_store.h"
+#include "messaging/registration/registration_client.h"
 #include "messaging/service_log_level.h"
 #include "messaging/service_addresses.h"
 #include "platform/https.h"
 #include "platform/log.h"
+#include "platform/network_reachability.h"
 
 namespace zol::messaging {
 namespace {
@@ -50,13 +52,16 @@ MessagingLayer::MessagingLayer(Environment& environment, Parts parts)
       registry_(parts.registry),
       events_(parts.events),
       installationStore_(std::move(parts.installationStore)),
+      registrationRepeats_(std::make_shared<RegistrationRepeats>()),
       https_(std::move(parts.https)) {}
 
 MessagingLayer::~MessagingLayer() = default;
 
 std::shared_ptr<HttpsClient> MessagingLayer::https() {
   std::lock_guard lock(mutex_);
-  if (!https_) https_ = HttpsClient::create({environment_.dispatch.createSerialQueue("com.zol.messaging.network")});
+  if (!https_)
+    https_ = HttpsClient::create(
+        {environment_.dispatch.createSerialQueue("com.zol.messaging.network"), environment_.networkReachability});
   return https_;
 }
 
@@ -155,9 +160,41 @@ Expected<void, ServiceException> MessagingLayer::createMessagingClient(const Ser
       installations ? *installations : nullptr});
   if (!client) return Unexpected<ServiceException>{std::move(client).error()};
   if (!installations) return Unexpected<ServiceException>{std::move(installations).error()};
+  startRegistration(*client);
   std::lock_guard lock(mutex_);
   messagingClient_ = *client;
   return {};
+}
+
+void MessagingLayer::startRegistration(const std::shared_ptr<MessagingClient>& client) {
+  Dispatch& dispatch = environment_.dispatch;
+  auto reachability = environment_.networkReachability;
+  RegistrationClient::Services services{
+      dispatch.createSerialQueue("com.zol.messaging.registration"),
+      dispatch.mainQueue(),
+      dispatch.clock(),
+      https(),
+      [&dispatch, reachability] {
+        return HttpsClient::create({dispatch.createSerialQueue("com.zol.messaging.topics"), reachability});
+      },
+      environment_.keychain,
+      environment_.standardUserDefaults,
+      environment_.notificationCenter,
+      client->installations(),
+      registrationRepeats_,
+      serviceAddress(environment_.device, kMessagingAddressKey),
+      environment_.container.directory(SearchPathDirectory::ApplicationSupport) / "com.zol.messaging"};
+  std::weak_ptr<MessagingClient> weakClient = client;
+  auto registration = RegistrationClient::create(
+      RegistrationClient::Config{client->senderId(), client->appId(), configuration_, environment_.device,
+                                 environment_.mainBundle.bundlePath(),
+                                 [weakClient] {
+                                   auto owner = weakClient.lock();
+                                   return owner && owner->autoInitEnabled();
+                                 }},
+      std::move(services));
+  client->attachRegistration(registration);
+  registration->start();
 }
 
 std::shared_ptr<ServiceApp> MessagingLayer::resolve(std::string_view scriptName) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The messaging layer's process-wide state: the configuration sources, the preferences
 // suite, the instance registry, the event channel, the authDomain table, the messaging
-// client of the default instance and the installation client of each instance.
+// client of the default instance with its device registration, and the installation
+// client of each instance.
 // ServiceApps (and the later messaging modules) reach everything through it.
 //
 // Threading: configureApp and deleteApp run on the main queue; the getters may be
@@ -30,6 +31,7 @@ namespace zol::messaging {
 
 class InstallationClient;
 class InstallationStore;
+class RegistrationRepeats;
 
 inline constexpr std::string_view kPreferencesSuiteName = "com.zol.messaging.preferences";
 // Posted on the environment's notification centre when an instance is deleted;
@@ -86,6 +88,7 @@ class MessagingLayer {
  private:
   Expected<ServiceOptions, ServiceException> optionsFrom(const Value& options) const;
   Expected<void, ServiceException> createMessagingClient(const ServiceApp& app);
+  void startRegistration(const std::shared_ptr<MessagingClient>& client);
   std::shared_ptr<HttpsClient> https();
   std::shared_ptr<InstallationStore> installationStore();
 
@@ -95,6 +98,8 @@ class MessagingLayer {
   ServiceAppRegistry& registry_;
   ServiceEventEmitter& events_;
   std::shared_ptr<InstallationStore> installationStore_;
+  // "PHONE_REGISTRATION_ERROR" repeats are counted for the whole process.
+  std::shared_ptr<RegistrationRepeats> registrationRepeats_;
 
   mutable std::mutex mutex_;
   std::shared_ptr<HttpsClient> https_;

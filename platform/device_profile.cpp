@@ -192,7 +192,12 @@ Expected<DeviceProfile> DeviceProfile::fromJson(const Value& json) {
   }
   auto network = readObject(json, "network");
   ZOL_TRY(network);
-  if (*network) profile.network = **network;
+  if (*network) {
+    // Read by the device's reachability, so a typo is caught here rather than ignored.
+    bool reachable = true;
+    ZOL_TRY(readBool(**network, "network", "reachable", reachable));
+    profile.network = **network;
+  }
   return profile;
 }
 

@@ -14,6 +14,7 @@ namespace zol {
 
 class Keychain;
 class LocalAuthentication;
+class NetworkReachability;
 class SharedWebCredentials;
 
 struct Environment {
@@ -30,6 +31,8 @@ struct Environment {
   std::shared_ptr<LocalAuthentication> localAuthentication = nullptr;
   std::shared_ptr<Keychain> keychain = nullptr;
   std::shared_ptr<SharedWebCredentials> sharedWebCredentials = nullptr;
+  // Whether the device's network reaches anything; every HTTPS client consults it.
+  std::shared_ptr<NetworkReachability> networkReachability = nullptr;
 };
 
 }  // namespace zol

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/network_reachability.h"
+
 namespace zol {
 namespace {
 
@@ -16,6 +18,12 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
+bool holdsLineBreak(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+Error requestError(HttpsErrorCode code, std::string message) {
+  return Error::make(std::string(kHttpsErrorDomain), static_cast<long>(code), std::move(message));
+}
+
 }  // namespace
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
@@ -26,10 +34,17 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 
 void HttpsClient::send(HttpRequest request, Completion completion) {
   const bool webAddress = startsWithIgnoringCase(request.url, "http://") || startsWithIgnoringCase(request.url, "https://");
-  if (!webAddress || request.method.empty()) {
-    Error error = Error::make(std::string(kHttpsErrorDomain), static_cast<long>(HttpsErrorCode::InvalidRequest),
-                              webAddress ? "no request method" : "only http and https addresses are sent");
-    queue_->post([completion = std::move(completion), error = std::move(error)] { completion(unexpected(error)); });
+  std::optional<Error> refused;
+  if (!webAddress || request.method.empty())
+    refused = requestError(HttpsErrorCode::InvalidRequest,
+                           webAddress ? "no request method" : "only http and https addresses are sent");
+  for (const auto& header : request.headers)
+    if (!refused && (holdsLineBreak(header.name) || holdsLineBreak(header.value)))
+      refused = requestError(HttpsErrorCode::InvalidRequest, "a request header holds a line break");
+  if (!refused && reachability_ && !reachability_->isReachable())
+    refused = requestError(HttpsErrorCode::CannotConnect, "The Internet connection appears to be offline.");
+  if (refused) {
+    queue_->post([completion = std::move(completion), error = std::move(*refused)] { completion(unexpected(error)); });
     return;
   }
   // The transfer keeps the client alive until its completion ran.

@@ -1,7 +1,9 @@
 #pragma once
 // The HTTPS client service (NSURLSession's data tasks): one request in, one response
 // or error out. Only "http" and "https" addresses are sent; redirects are not followed,
-// so a peer cannot move a request elsewhere.
+// so a peer cannot move a request elsewhere. A header name or value holding a line
+// break is refused, so no value can add headers. While the device's network is
+// unreachable every request fails with CannotConnect.
 //
 // Threading: send() may be called from any thread. The transfer runs on the client's
 // queue and the completion is called exactly once, on that queue. With a manual
@@ -22,6 +24,8 @@
 #include "platform/expected.h"
 
 namespace zol {
+
+class NetworkReachability;
 
 inline constexpr std::string_view kHttpsErrorDomain = "https";
 
@@ -60,6 +64,7 @@ class HttpsClient : public std::enable_shared_from_this<HttpsClient> {
 
   struct Config {
     std::shared_ptr<TaskRunner> queue;  // runs the transfers and the completions
+    std::shared_ptr<const NetworkReachability> reachability = nullptr;  // always reachable when null
   };
 
   // libcurl on Linux.
@@ -70,12 +75,13 @@ class HttpsClient : public std::enable_shared_from_this<HttpsClient> {
   void send(HttpRequest request, Completion completion);
 
  protected:
-  explicit HttpsClient(std::shared_ptr<TaskRunner> queue) : queue_(std::move(queue)) {}
+  explicit HttpsClient(Config config) : queue_(std::move(config.queue)), reachability_(std::move(config.reachability)) {}
   // Runs on the queue with a checked request; calls `completion` exactly once.
   virtual void sendImpl(const HttpRequest& request, const Completion& completion) = 0;
 
  private:
   std::shared_ptr<TaskRunner> queue_;
+  std::shared_ptr<const NetworkReachability> reachability_;
 };
 
 }  // namespace zol

@@ -16,6 +16,7 @@
 #include "platform/foundation.h"
 #include "platform/keychain.h"
 #include "platform/local_authentication.h"
+#include "platform/network_reachability.h"
 #include "platform/shared_web_credentials.h"
 #include "platform/log.h"
 #include "zolhost/control_session.h"
@@ -124,6 +125,8 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
       {deviceData, Keychain::accessGroupsFor(identifier, bundle->infoDictionary()), environment.localAuthentication});
   environment.sharedWebCredentials = std::make_shared<SharedWebCredentials>(
       environment.keychain, SharedWebCredentials::domainsFor(bundle->infoDictionary()));
+  environment.networkReachability =
+      std::make_shared<NetworkReachability>(notificationCenter, NetworkReachability::initiallyReachable(profile));
   auto mainQueue = dispatch->mainQueue();
 
   // The launch goes ahead (the runtime shows an empty window), but the run fails.

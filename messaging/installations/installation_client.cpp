@@ -31,16 +31,13 @@ InstallationClient::InstallationClient(InstallationOptions options, Services ser
     : options_(std::move(options)),
       services_(std::move(services)),
       pacing_(*services_.clock, services_.jitter),
-      wallOrigin_(std::chrono::system_clock::now()),
-      clockOrigin_(services_.clock->now()) {
+      wallClock_(services_.clock) {
   api_ = std::make_shared<InstallationsApi>(InstallationsApi::Config{
       services_.baseAddress, options_.apiKey, services_.bundleIdentifier, options_.projectId, services_.https,
       services_.queue, [this] { return wallNow(); }});
 }
 
-WallTime InstallationClient::wallNow() const {
-  return wallOrigin_ + std::chrono::duration_cast<WallTime::duration>(services_.clock->now() - clockOrigin_);
-}
+WallTime InstallationClient::wallNow() const { return wallClock_.now(); }
 
 InstallationKey InstallationClient::key() const { return {options_.appId, options_.appName, options_.appGroupId}; }
 

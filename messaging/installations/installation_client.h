@@ -81,8 +81,7 @@ class InstallationClient : public std::enable_shared_from_this<InstallationClien
   Services services_;
   std::shared_ptr<InstallationsApi> api_;
   RequestPacing pacing_;
-  WallTime wallOrigin_;
-  TimePoint clockOrigin_;
+  WallClock wallClock_;
 
   // Queue-only state.
   std::vector<Completion<InstallationRecord>> installationWaiters_;

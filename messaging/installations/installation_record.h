@@ -8,11 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "messaging/wall_clock.h"
 #include "platform/value.h"
 
 namespace zol::messaging {
-
-using WallTime = std::chrono::system_clock::time_point;
 
 enum class RegistrationStatus { Unknown, Unregistered, Registered };
 

@@ -5,6 +5,7 @@
 
 #include "platform/keychain.h"
 #include "platform/local_authentication.h"
+#include "platform/network_reachability.h"
 #include "platform/shared_web_credentials.h"
 
 namespace zol {
@@ -43,6 +44,8 @@ TestEnvironment::TestEnvironment(Options options)
        environment_->localAuthentication});
   environment_->sharedWebCredentials = std::make_shared<SharedWebCredentials>(
       environment_->keychain, SharedWebCredentials::domainsFor(bundle_->infoDictionary()));
+  environment_->networkReachability =
+      std::make_shared<NetworkReachability>(notificationCenter_, NetworkReachability::initiallyReachable(device_));
 }
 
 TestEnvironment::~TestEnvironment() {

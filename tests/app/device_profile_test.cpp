@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfileCase{"BiometryTypeNotText", R"({"biometry": {"type": 2}})", "\"biometry.type\""},
         BadProfileCase{"BiometryEnrolledText", R"({"biometry": {"enrolled": "no"}})", "\"biometry.enrolled\""},
         BadProfileCase{"AppStoreNull", R"({"appStore": null})", "\"appStore\""},
-        BadProfileCase{"NetworkNotObject", R"({"network": "offline"})", "\"network\""}),
+        BadProfileCase{"NetworkNotObject", R"({"network": "offline"})", "\"network\""},
+        BadProfileCase{"NetworkReachableText", R"({"network": {"reachable": "no"}})", "\"network.reachable\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceProfileTest, ChecksThatLoadReportsUnreadableAndMalformedFiles) {

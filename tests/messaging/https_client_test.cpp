@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/notification_center.h"
+#include "platform/network_reachability.h"
 #include "platform/testing/fake_http_service.h"
 #include "platform/testing/manual_dispatch.h"
 
@@ -83,6 +85,43 @@ TEST_F(HttpsClientTest, ChecksThatARedirectIsReturnedNotFollowed) {
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 302);
   EXPECT_EQ(peer_.requestCount(), 1u);
+}
+
+TEST_F(HttpsClientTest, ChecksThatAHeaderHoldingALineBreakIsRefusedBeforeAnythingIsSent) {
+  const HttpHeader injected[] = {{"info", "v1\r\nX-Injected: yes"}, {"info", "v1\nX-Injected: yes"},
+                                 {"X-A\r\nX-Injected", "yes"}, {"info", std::string("v1\0X", 4)}};
+  for (const auto& header : injected) {
+    auto refused = send({"POST", peer_.baseAddress() + "/", {header}, "", std::chrono::seconds(10)});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, static_cast<long>(HttpsErrorCode::InvalidRequest));
+  }
+  EXPECT_EQ(peer_.requestCount(), 0u);
+}
+
+TEST_F(HttpsClientTest, ChecksThatNothingLeavesAnOfflineDeviceAndRequestsFlowAgainOnceItIsBack) {
+  NotificationCenter notifications;
+  std::vector<bool> announced;
+  auto observation = notifications.addObserver(std::string(kNetworkReachabilityChangedNotification),
+                                               [&](const Notification& note) {
+                                                 announced.push_back(note.userInfo["reachable"].get<bool>());
+                                               });
+  auto reachability = std::make_shared<NetworkReachability>(notifications, true);
+  client_ = HttpsClient::create({dispatch_.createSerialQueue("https"), reachability});
+  peer_.setResponder([](const FakeHttpService::Request&) { return FakeHttpService::Answer{200, "ok", "text/plain"}; });
+
+  reachability->setReachable(false);
+  reachability->setReachable(false);
+  auto offline = send({"GET", peer_.baseAddress() + "/", {}, "", std::chrono::seconds(10)});
+  ASSERT_FALSE(offline);
+  EXPECT_EQ(offline.error().domain, kHttpsErrorDomain);
+  EXPECT_EQ(offline.error().code, static_cast<long>(HttpsErrorCode::CannotConnect));
+  EXPECT_EQ(peer_.requestCount(), 0u);
+
+  reachability->setReachable(true);
+  auto online = send({"GET", peer_.baseAddress() + "/", {}, "", std::chrono::seconds(10)});
+  ASSERT_TRUE(online);
+  EXPECT_EQ(online->body, "ok");
+  EXPECT_EQ(announced, (std::vector<bool>{false, true}));  // only changes are announced
 }
 
 }  // namespace

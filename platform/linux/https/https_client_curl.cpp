@@ -60,7 +60,7 @@ HttpsErrorCode errorCodeFor(CURLcode code) {
 
 class CurlHttpsClient final : public HttpsClient {
  public:
-  explicit CurlHttpsClient(std::shared_ptr<TaskRunner> queue) : HttpsClient(std::move(queue)) {
+  explicit CurlHttpsClient(Config config) : HttpsClient(std::move(config)) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   }
@@ -127,7 +127,7 @@ class CurlHttpsClient final : public HttpsClient {
 }  // namespace
 
 std::shared_ptr<HttpsClient> HttpsClient::create(Config config) {
-  return std::make_shared<CurlHttpsClient>(std::move(config.queue));
+  return std::make_shared<CurlHttpsClient>(std::move(config));
 }
 
 }  // namespace zol

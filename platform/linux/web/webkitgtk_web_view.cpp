@@ -205,6 +205,7 @@ void WebKitEngineView::loadRequest(const URLRequest& request) {
 
 void WebKitEngineView::loadHTMLString(const std::string& html, const std::string& baseURL) {
   if (auto base = localPath(baseURL)) {
+    if (!extensionHost_.available()) return refuseUnconfinedFileLoad(baseURL);
     readAccess_ = std::move(base);
     configureExtension();
   }
@@ -213,19 +214,20 @@ void WebKitEngineView::loadHTMLString(const std::string& html, const std::string
 }
 
 void WebKitEngineView::loadFileURL(const std::string& fileURL, const std::string& readAccessURL) {
-  if (!extensionHost_.available()) {
-    // Nothing could keep the page to what it may read.
-    if (navigationDelegate_)
-      navigationDelegate_->didFailProvisionalNavigation(
-          WebError{"NSURLErrorDomain", -1102, "The file cannot be shown: local files cannot be confined here", fileURL});
-    return;
-  }
+  if (!extensionHost_.available()) return refuseUnconfinedFileLoad(fileURL);
   // WebKitGTK lets a file page load any local file it can display; the extension
   // refuses the loads outside this grant.
   readAccess_ = localPath(readAccessURL);
   configureExtension();
   frames_.hostWillNavigate(fileURL);
   webkit_web_view_load_uri(webView_.get(), fileURL.c_str());
+}
+
+void WebKitEngineView::refuseUnconfinedFileLoad(const std::string& url) {
+  // Without the extension nothing would keep the page to what it may read.
+  if (navigationDelegate_)
+    navigationDelegate_->didFailProvisionalNavigation(
+        WebError{"NSURLErrorDomain", -1102, "The file cannot be shown: local files cannot be confined here", url});
 }
 
 void WebKitEngineView::reload() {

@@ -82,6 +82,7 @@ class WebKitEngineView final : public WebEngineView {
   void deliverNavigationAction(NavigationAction action, NavigationActionDecision decision, bool redirect);
   std::vector<std::string> historyURLs() const;
   void configureExtension();
+  void refuseUnconfinedFileLoad(const std::string& url);
   // WebKitGTK drops a credential of an empty user and password; for the main
   // document's challenge the load is sent again carrying it. False when that is not
   // this load's case (not the main document, already resent, not a GET).

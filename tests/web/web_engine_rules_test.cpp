@@ -9,6 +9,7 @@
 #include "platform/linux/web/extension/file_read_access.h"
 #include "platform/linux/web/media_capture_requests.h"
 #include "platform/linux/web/navigation_frames.h"
+#include "platform/linux/web/webkitgtk_downloads.h"
 #include "platform/testing/temporary_directory.h"
 
 namespace zol::web::gtk {
@@ -160,6 +161,25 @@ TEST_F(FileReadAccessTest, checksWhatAGrantLetsAPageRead) {
         << granted << " reading " << file;
   }
   EXPECT_FALSE(extension::FileReadAccess().mayRead(page)) << "nothing granted";
+}
+
+// Context menu ---------------------------------------------------------------------
+
+TEST(ContextMenuTest, checksThatNoEntryThatSavesToDiskRemains) {
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  for (auto action : {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK, WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+                      WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD, WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
+                      WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK, WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK,
+                      WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD})
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(action));
+  removeSavingEntries(menu);
+  std::vector<WebKitContextMenuAction> left;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
+    left.push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  EXPECT_EQ(left, (std::vector<WebKitContextMenuAction>{WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+                                                        WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+                                                        WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD}));
+  g_object_unref(menu);
 }
 
 }  // namespace

@@ -9,4 +9,8 @@ namespace zol::web::gtk {
 
 void refuseDownloads(WebKitWebContext* context);
 
+// Takes the entries that would save a link, image, video or audio out of a page's
+// context menu.
+void removeSavingEntries(WebKitContextMenu* menu);
+
 }  // namespace zol::web::gtk

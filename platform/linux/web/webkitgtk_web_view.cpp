@@ -6,6 +6,7 @@
 
 #include "platform/linux/web/web_extension_protocol.h"
 #include "platform/linux/web/webkitgtk_conversions.h"
+#include "platform/linux/web/webkitgtk_downloads.h"
 #include "platform/log.h"
 
 namespace zol::web::gtk {
@@ -43,16 +44,6 @@ std::optional<std::string> localPath(const std::string& url) {
 
 // A document's URL without its fragment, which responses do not carry.
 std::string withoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
-
-bool isDownloadAction(WebKitContextMenuAction action) {
-  switch (action) {
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK: return true;
-    default: return false;
-  }
-}
 
 struct ScriptDialogHold {
   explicit ScriptDialogHold(WebKitScriptDialog* held) : dialog(webkit_script_dialog_ref(held)) {}
@@ -789,12 +780,7 @@ gboolean WebKitEngineView::onUserMessage(WebKitWebView*, WebKitUserMessage* mess
 gboolean WebKitEngineView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                          gpointer) {
   // Saving entries would download; the downloads would be refused anyway.
-  std::vector<WebKitContextMenuItem*> saving;
-  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
-    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
-    if (isDownloadAction(webkit_context_menu_item_get_stock_action(entry))) saving.push_back(entry);
-  }
-  for (auto* entry : saving) webkit_context_menu_remove(menu, entry);
+  removeSavingEntries(menu);
   return FALSE;
 }
 

@@ -52,7 +52,9 @@ class ControlCommandRegistry {
   std::vector<ControlCommand> commands_;
 };
 
-// An error answer for a control command, e.g. controlError("tap: no view with tag 7").
+// An error answer for a control command, e.g. controlError("no view with tag 7"). The
+// answer puts the command's name in front ("tap: no view with tag 7") unless the
+// message already starts with it.
 inline Unexpected<Error> controlError(std::string message) {
   return unexpected(Error::make("control", 1, std::move(message)));
 }

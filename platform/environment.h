@@ -12,6 +12,10 @@
 
 namespace zol {
 
+class Keychain;
+class LocalAuthentication;
+class SharedWebCredentials;
+
 struct Environment {
   Dispatch& dispatch;
   const DeviceProfile& device;
@@ -21,6 +25,11 @@ struct Environment {
   UserDefaults& standardUserDefaults;
   // The device's own data (keychain, photo library, ...), outliving the container.
   std::filesystem::path deviceDataDirectory;
+  // The device owner's authentication (passcode, biometry, prompts) and the device
+  // keychain acting for this application; set by the host, shared with every module.
+  std::shared_ptr<LocalAuthentication> localAuthentication = nullptr;
+  std::shared_ptr<Keychain> keychain = nullptr;
+  std::shared_ptr<SharedWebCredentials> sharedWebCredentials = nullptr;
 };
 
 }  // namespace zol

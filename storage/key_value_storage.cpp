@@ -226,17 +226,18 @@ ValueList KeyValueStorage::removeEntries(const Value& keys) {
 }
 
 ValueList KeyValueStorage::removeAll() {
+  // The manifest goes first: a crash part-way leaves an empty store rather than an
+  // index naming value files that are already deleted. Memory follows the disk: while
+  // the manifest is still there, so are its keys, or the next write would drop them.
+  auto removedManifest = fs::removeItem(manifestPath());
+  if (!removedManifest && !isMissing(removedManifest.error())) {
+    return {errorRecordWithError(kFailedToDeleteDirectory, removedManifest.error())};
+  }
   manifest_.clear();
   loaded_ = true;
   cache_.clear();
   processState_.forgetDirectoryCreated(dataDirectory_);
 
-  // The manifest goes first: a crash part-way leaves an empty store rather than an
-  // index naming value files that are already deleted.
-  auto removedManifest = fs::removeItem(manifestPath());
-  if (!removedManifest && !isMissing(removedManifest.error())) {
-    return {errorRecordWithError(kFailedToDeleteDirectory, removedManifest.error())};
-  }
   auto removed = fs::removeItem(dataDirectory_);
   if (!removed && !isMissing(removed.error())) return {errorRecordWithError(kFailedToDeleteDirectory, removed.error())};
   return {nullptr};

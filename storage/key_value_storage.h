@@ -18,7 +18,11 @@
 // Crash safety: a batch's value files are written aside, flushed and renamed into
 // place before the manifest that names them is written (atomically), and value files
 // the batch made obsolete are deleted only after that manifest is on disk. A manifest that does not parse is moved
-// aside to "manifest.json.corrupt-<time>" before the store starts empty.
+// aside to "manifest.json.corrupt-<time>" before the store starts empty. removeAll
+// deletes the manifest first and forgets the keys only once it is gone; any failure
+// is reported.
+//
+// Files are read byte for byte: a value read back is exactly the value written.
 
 #include <filesystem>
 #include <string>

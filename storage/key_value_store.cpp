@@ -17,6 +17,23 @@ bool excludeFromBackupSetting(const Bundle& bundle) {
   return setting && setting->is_boolean() ? setting->get<bool>() : true;
 }
 
+// A failure of the whole call, shaped as a failed setup answers each operation.
+ValueList failureArguments(std::string_view operation, Value record) {
+  if (operation == "readEntries") return {Value::array({std::move(record)}), nullptr};
+  if (operation == "listKeys") return {std::move(record), nullptr};
+  if (operation == "removeAll") return {std::move(record)};
+  return {Value::array({std::move(record)})};
+}
+
+void complete(Invocation& call, ValueList arguments) {
+  CompletionCallback done = call.takeCallback();
+  done(std::move(arguments));
+}
+
+void completeUnattached(std::string_view operation, Invocation& call) {
+  complete(call, failureArguments(operation, makeErrorRecord("KeyValueStore is not attached to a runtime.")));
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore() : operations_(buildOperations()) {}
@@ -25,8 +42,9 @@ KeyValueStore::~KeyValueStore() = default;
 
 OperationTable KeyValueStore::buildOperations() {
   auto withList = [this](std::string name, std::string parameter, Run run) {
-    return Operation{name, {list(std::move(parameter)), callback()}, ResultKind::None, [this, run](Invocation& call) {
-                       if (!storage_) return complete(call, {});
+    return Operation{name, {list(std::move(parameter)), callback()}, ResultKind::None,
+                     [this, name, run](Invocation& call) {
+                       if (!storage_) return completeUnattached(name, call);
                        complete(call, ((*storage_).*run)(call.argument(0)));
                      }};
   };
@@ -36,25 +54,22 @@ OperationTable KeyValueStore::buildOperations() {
   table.push_back(withList("mergeEntries", "pairs", &KeyValueStorage::mergeEntries));
   table.push_back(withList("removeEntries", "keys", &KeyValueStorage::removeEntries));
   table.push_back(Operation{"removeAll", {callback()}, ResultKind::None, [this](Invocation& call) {
-                              if (!storage_) return complete(call, {});
+                              if (!storage_) return completeUnattached("removeAll", call);
                               complete(call, storage_->removeAll());
                             }});
   table.push_back(Operation{"listKeys", {callback()}, ResultKind::None, [this](Invocation& call) {
-                              if (!storage_) return complete(call, {});
+                              if (!storage_) return completeUnattached("listKeys", call);
                               complete(call, storage_->listKeys());
                             }});
   return table;
 }
 
-void KeyValueStore::complete(Invocation& call, ValueList arguments) {
-  if (!storage_) arguments = {makeErrorRecord("KeyValueStore is not attached to a runtime.")};
-  CompletionCallback done = call.takeCallback();
-  done(std::move(arguments));
+ValueList KeyValueStore::callbackFailure(const Operation& operation, Value record) const {
+  return failureArguments(operation.name, std::move(record));
 }
 
-std::shared_ptr<TaskRunner> KeyValueStore::ownQueue() {
-  if (!context()) return nullptr;
-  return StoreProcessState::shared().queue(context()->environment().dispatch);
+std::shared_ptr<TaskRunner> KeyValueStore::ownQueue(Dispatch& dispatch) {
+  return StoreProcessState::shared().queue(dispatch);
 }
 
 void KeyValueStore::attach(ModuleContext& context) {
@@ -64,8 +79,8 @@ void KeyValueStore::attach(ModuleContext& context) {
                               environment.container.directory(SearchPathDirectory::ApplicationSupport),
                               environment.mainBundle.bundleIdentifier()};
   migrateLegacyStores(locations_);
-  storage_ = std::make_unique<KeyValueStorage>(locations_.dataDirectory(), excludeFromBackupSetting(environment.mainBundle),
-                                               StoreProcessState::shared());
+  storage_ = StoreProcessState::shared().storage(locations_.dataDirectory(),
+                                                 excludeFromBackupSetting(environment.mainBundle));
   memoryWarningObservation_ = environment.notificationCenter.addObserver(
       std::string(kUIApplicationDidReceiveMemoryWarningNotification),
       [](const Notification&) { StoreProcessState::shared().cache().clear(); });

@@ -12,9 +12,13 @@
 // A failed setup answers [record] in place of the errors list. How bad input is
 // answered is described in storage/key_value_storage.h.
 //
+// A call the runtime refuses (an argument that is not a list, ...) completes in the
+// same shape as a failed setup.
+//
 // Threading: attach() runs on the creating thread and migrates older stores there,
 // synchronously. Operations and invalidate() run on the one serial queue shared by
-// every instance of the process (ownQueue()). Ownership: the runtime owns the module.
+// every instance of the process (ownQueue()), on the storage every instance on the
+// same data directory shares. Ownership: the runtime owns the module.
 
 #include <memory>
 
@@ -37,8 +41,9 @@ class KeyValueStore : public NativeModule {
   std::string moduleName() const override { return "KeyValueStore"; }
   const OperationTable& operations() const override { return operations_; }
   ModuleQueue queue() const override { return ModuleQueue::OwnSerial; }
-  // The process-wide queue (null before attach()).
-  std::shared_ptr<TaskRunner> ownQueue() override;
+  // The process-wide queue.
+  std::shared_ptr<TaskRunner> ownQueue(Dispatch& dispatch) override;
+  ValueList callbackFailure(const Operation& operation, Value record) const override;
 
   void attach(ModuleContext& context) override;
   // Forgets the in-memory manifest; stored data is untouched.
@@ -50,11 +55,10 @@ class KeyValueStore : public NativeModule {
  private:
   using Run = ValueList (KeyValueStorage::*)(const Value&);
   OperationTable buildOperations();
-  void complete(Invocation& call, ValueList arguments);
 
   OperationTable operations_;
   StoreLocations locations_;
-  std::unique_ptr<KeyValueStorage> storage_;
+  std::shared_ptr<KeyValueStorage> storage_;
   NotificationCenter::Observation memoryWarningObservation_;
 };
 

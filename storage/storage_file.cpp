@@ -20,8 +20,8 @@ FileRead readStorageFile(const std::filesystem::path& path, std::string_view key
     if (bytes.error().domain == "posix" && bytes.error().code == ENOENT) return {};
     return {std::nullopt, errorRecordWithError(kFailedToReadFile, bytes.error(), keyEntry(std::string(key)))};
   }
+  // Byte for byte: a value may begin with U+FEFF, and a manifest's JSON reader skips a mark itself.
   std::string text = std::move(bytes).value();
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   const long encoding = detectEncoding(text);
   if (encoding != kUtf8Encoding) {
     return {std::nullopt, makeErrorRecord(kIncorrectEncoding, Value(encoding), keyEntry(std::string(key)))};

@@ -23,7 +23,8 @@ struct FileRead {
 
 // A missing file gives neither text nor error. A read error gives "Failed to read
 // storage file."; text that is not UTF-8 gives "Incorrect encoding of storage file: "
-// with the detected encoding's number. A UTF-8 byte-order mark is dropped.
+// with the detected encoding's number. The text is the file's bytes as they are: a
+// leading U+FEFF is kept.
 FileRead readStorageFile(const std::filesystem::path& path, std::string_view key);
 
 // The encoding the bytes appear to be in (one of the numbers above).

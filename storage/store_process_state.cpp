@@ -1,5 +1,7 @@
 #include "storage/store_process_state.h"
 
+#include "storage/key_value_storage.h"
+
 namespace zol::storage {
 
 StoreProcessState& StoreProcessState::shared() {
@@ -14,6 +16,16 @@ std::shared_ptr<TaskRunner> StoreProcessState::queue(Dispatch& dispatch) {
     queueOwner_ = &dispatch;
   }
   return queue_;
+}
+
+std::shared_ptr<KeyValueStorage> StoreProcessState::storage(const std::filesystem::path& dataDirectory,
+                                                            bool excludeFromBackup) {
+  std::lock_guard lock(mutex_);
+  std::weak_ptr<KeyValueStorage>& entry = storages_[dataDirectory];
+  if (auto existing = entry.lock()) return existing;
+  auto made = std::make_shared<KeyValueStorage>(dataDirectory, excludeFromBackup, *this);
+  entry = made;
+  return made;
 }
 
 bool StoreProcessState::directoryCreated(const std::filesystem::path& directory) const {
@@ -36,6 +48,7 @@ void StoreProcessState::resetForTesting() {
   queue_.reset();
   queueOwner_ = nullptr;
   createdDirectories_.clear();
+  storages_.clear();
   cache_.clear();
 }
 

@@ -2,6 +2,8 @@
 // memoryWarning and help.
 
 #include "platform/device_control.h"
+#include "platform/local_authentication.h"
+#include "platform/shared_web_credentials.h"
 #include "platform/uikit/ui_application.h"
 #include "zolhost/view_hierarchy.h"
 
@@ -16,7 +18,19 @@ void quit(const Value& /*command*/, ControlContext& context, ControlReply reply)
 
 void describe(const Value& /*command*/, ControlContext& context, ControlReply reply) {
   auto window = context.application.delegate().window();
-  reply(describeWindow(window.get()));
+  Value answer = describeWindow(window.get());
+  // What waits for the person holding the device shows over the window.
+  const Environment& environment = context.environment;
+  if (auto prompt = environment.localAuthentication ? environment.localAuthentication->showingPrompt() : std::nullopt) {
+    answer["authenticationPrompt"] = Value{{"source", prompt->source == PromptSource::Keychain ? "keychain" : "policy"},
+                                           {"reason", prompt->reason},
+                                           {"fallbackTitle", prompt->fallbackTitle}};
+  }
+  if (auto chooser = environment.sharedWebCredentials ? environment.sharedWebCredentials->showingChooser()
+                                                      : std::nullopt) {
+    answer["webCredentialChooser"] = *chooser;
+  }
+  reply(std::move(answer));
 }
 
 const char* stateName(UIApplicationState state) {

@@ -10,6 +10,12 @@ namespace {
 
 Value errorAnswer(std::string message) { return Value{{"ok", false}, {"error", std::move(message)}}; }
 
+// Handlers may word an error with their command's name or without it; it is said once.
+std::string namingCommand(const std::string& commandName, std::string message) {
+  const std::string prefix = commandName + ": ";
+  return message.starts_with(prefix) ? message : prefix + message;
+}
+
 Value successAnswer(Value result) {
   Value answer{{"ok", true}};
   if (result.is_object()) {
@@ -31,7 +37,7 @@ ControlReply onceReply(std::string commandName, Value id, ControlSession::Answer
       log::warning("DeviceControl", "command \"" + commandName + "\" answered twice; later answer dropped");
       return;
     }
-    Value reply = result ? successAnswer(std::move(*result)) : errorAnswer(commandName + ": " + result.error().message);
+    Value reply = result ? successAnswer(std::move(*result)) : errorAnswer(namingCommand(commandName, result.error().message));
     if (!id.is_null()) reply["id"] = id;
     answer(std::move(reply));
   };

@@ -14,6 +14,9 @@
 #include "app/app_delegate.h"
 #include "app/application_main.h"
 #include "platform/foundation.h"
+#include "platform/keychain.h"
+#include "platform/local_authentication.h"
+#include "platform/shared_web_credentials.h"
 #include "platform/log.h"
 #include "zolhost/control_session.h"
 #include "zolhost/host_paths.h"
@@ -116,6 +119,11 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
   NotificationCenter notificationCenter;
   UserDefaults standardDefaults(container.directory(SearchPathDirectory::Preferences), identifier);
   Environment environment{*dispatch, profile, *bundle, container, notificationCenter, standardDefaults, deviceData};
+  environment.localAuthentication = std::make_shared<LocalAuthentication>(profile);
+  environment.keychain = Keychain::create(
+      {deviceData, Keychain::accessGroupsFor(identifier, bundle->infoDictionary()), environment.localAuthentication});
+  environment.sharedWebCredentials = std::make_shared<SharedWebCredentials>(
+      environment.keychain, SharedWebCredentials::domainsFor(bundle->infoDictionary()));
   auto mainQueue = dispatch->mainQueue();
 
   // The launch goes ahead (the runtime shows an empty window), but the run fails.

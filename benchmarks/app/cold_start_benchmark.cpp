@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "tests/zolhost/child_process.h"
+#include "platform/testing/child_process.h"
 
 namespace {
 

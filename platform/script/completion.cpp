@@ -5,13 +5,14 @@
 
 namespace zol {
 
-CompletionCallback::CompletionCallback(Deliver deliver, std::string description)
-    : deliver_(std::move(deliver)), description_(std::move(description)) {}
+CompletionCallback::CompletionCallback(Deliver deliver, std::string description, Failure failure)
+    : deliver_(std::move(deliver)), description_(std::move(description)), failure_(std::move(failure)) {}
 
 CompletionCallback::~CompletionCallback() {
   if (!deliver_) return;
   log::error("ScriptRuntime", description_ + ": completion callback dropped without being called");
-  (*this)({makeErrorRecord(description_ + ": the operation ended without completing")});
+  Value record = makeErrorRecord(description_ + ": the operation ended without completing");
+  (*this)(failure_ ? failure_(std::move(record)) : ValueList{std::move(record)});
 }
 
 CompletionCallback& CompletionCallback::operator=(CompletionCallback&& other) noexcept {
@@ -19,6 +20,7 @@ CompletionCallback& CompletionCallback::operator=(CompletionCallback&& other) no
     CompletionCallback dropped(std::move(*this));
     deliver_ = std::move(other.deliver_);
     description_ = std::move(other.description_);
+    failure_ = std::move(other.failure_);
     other.deliver_ = nullptr;
   }
   return *this;

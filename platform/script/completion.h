@@ -16,9 +16,11 @@ namespace zol {
 class CompletionCallback {
  public:
   using Deliver = std::function<void(ValueList arguments)>;
+  // The arguments that carry one error record (null: the record alone).
+  using Failure = std::function<ValueList(Value record)>;
 
   CompletionCallback() = default;
-  explicit CompletionCallback(Deliver deliver, std::string description = {});
+  explicit CompletionCallback(Deliver deliver, std::string description = {}, Failure failure = {});
   ~CompletionCallback();
   CompletionCallback(CompletionCallback&&) noexcept = default;
   CompletionCallback& operator=(CompletionCallback&&) noexcept;
@@ -32,6 +34,7 @@ class CompletionCallback {
  private:
   Deliver deliver_;
   std::string description_;  // "Module.operation" for logs
+  Failure failure_;
 };
 
 class PendingResult {

@@ -23,7 +23,7 @@ class ModuleContext;
 
 enum class ModuleQueue {
   Main,         // the main queue
-  OwnSerial,    // a serial queue of the module's own (or a shared one it names)
+  OwnSerial,    // a serial queue of the module's own (or a shared one it names: ownQueue)
   RuntimeChoice // the runtime picks (a serial queue per module)
 };
 
@@ -84,10 +84,16 @@ class NativeModule {
   // Read once, when the script application first reads NativeModules.<name>.
   virtual Value constants() { return Value::object(); }
   virtual ModuleQueue queue() const { return ModuleQueue::RuntimeChoice; }
-  // With ModuleQueue::OwnSerial: a queue shared by every instance may be returned
-  // (null: the runtime makes one per module).
-  virtual std::shared_ptr<TaskRunner> ownQueue() { return nullptr; }
+  // With ModuleQueue::OwnSerial: the queue to run on, made from the runtime's
+  // `dispatch`, e.g. one shared by every instance (null: the runtime makes one per
+  // module). Asked once, before attach().
+  virtual std::shared_ptr<TaskRunner> ownQueue(Dispatch& /*dispatch*/) { return nullptr; }
   virtual bool requiresMainQueueSetup() const { return false; }
+
+  // The completion callback's arguments when a call fails as a whole (an argument the
+  // runtime refuses, an operation that ends without completing). Modules whose
+  // callbacks have a fixed failure shape override it; any thread.
+  virtual ValueList callbackFailure(const Operation& /*operation*/, Value record) const { return {std::move(record)}; }
 
   // Called once by the runtime right after creation, before constants or operations.
   virtual void attach(ModuleContext& context) { context_ = &context; }

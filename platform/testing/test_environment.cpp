@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/keychain.h"
+#include "platform/local_authentication.h"
+#include "platform/shared_web_credentials.h"
+
 namespace zol {
 namespace {
 
@@ -33,6 +37,12 @@ TestEnvironment::TestEnvironment(Options options)
                                                  bundle_->bundleIdentifier());
   environment_.emplace(Environment{dispatch_, device_, *bundle_, container_, notificationCenter_, *userDefaults_,
                                    deviceDataDirectory_});
+  environment_->localAuthentication = std::make_shared<LocalAuthentication>(device_);
+  environment_->keychain = Keychain::create(
+      {deviceDataDirectory_, Keychain::accessGroupsFor(bundle_->bundleIdentifier(), bundle_->infoDictionary()),
+       environment_->localAuthentication});
+  environment_->sharedWebCredentials = std::make_shared<SharedWebCredentials>(
+      environment_->keychain, SharedWebCredentials::domainsFor(bundle_->infoDictionary()));
 }
 
 TestEnvironment::~TestEnvironment() {

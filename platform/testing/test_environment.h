@@ -2,7 +2,8 @@
 // A simulated device and application for tests: a temporary directory (removed on
 // destruction) holding the container, an application bundle with an Info.plist and
 // the device data directory, plus the device profile, a notification centre, the
-// standard user defaults and a ManualDispatch. Test thread only. Set-up failures
+// standard user defaults, the device's authentication and keychain (its database is
+// opened on first use) and a ManualDispatch. Test thread only. Set-up failures
 // throw std::runtime_error so the test reports them.
 
 #include <filesystem>

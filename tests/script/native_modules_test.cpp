@@ -1,5 +1,6 @@
 // NativeModules: lookup, constants, promises, callbacks, argument checks, events.
 
+#include "platform/script/class_registry.h"
 #include "tests/script/script_runtime_fixture.h"
 
 namespace zol::testing_support {
@@ -9,6 +10,25 @@ class NativeModulesTest : public ScriptRuntimeTest {
  protected:
   NativeModulesTest() { start("AppRegistry.registerComponent('ZOLMobile', () => {});"); }
 };
+
+// Completes its callbacks as (errors, result) and says so for failures of the call itself.
+class ShapedCallbackModule : public NativeModule {
+ public:
+  std::string moduleName() const override { return "ShapedCallbackModule"; }
+  const OperationTable& operations() const override { return operations_; }
+  ValueList callbackFailure(const Operation&, Value record) const override {
+    return {Value::array({std::move(record)}), nullptr};
+  }
+
+ private:
+  OperationTable operations_{
+      {"lookup", {{"keys", ArgumentType::Array}, {"callback", ArgumentType::Callback}}, ResultKind::None,
+       [](Invocation& call) {
+         if (call.argument(0).empty()) return;  // a module bug: the callback is dropped
+         call.takeCallback()({nullptr, call.argument(0)});
+       }}};
+};
+ZOL_REGISTER_MODULE_CLASS(ShapedCallbackModule);
 
 TEST_F(NativeModulesTest, ChecksThatValuesCrossBothWaysWithTypesAndKeyOrder) {
   Value sent = Value::parse(R"({"z": 1, "a": [1, 2.5, "x", true, null], "m": {"nested": {"k": -3}}, "big": 9007199254740991})");
@@ -98,6 +118,19 @@ TEST_F(NativeModulesTest, ChecksThatABadCallbackCallGetsOneErrorRecord) {
   eval("globalThis.calls = []; NativeModules.Echo.readEntries('a', (...args) => calls.push(args)); 0");
   EXPECT_EQ(eval("calls"),
             Value::parse(R"([[{"message": "Echo.readEntries: argument 1 (keys) must be an array, got string"}]])"));
+}
+
+TEST_F(NativeModulesTest, ChecksThatAFailedCallTakesTheShapeTheModuleGivesItsCallbacks) {
+  auto callsOf = [this](const std::string& call) {
+    eval("globalThis.calls = []; NativeModules.ShapedCallbackModule." + call + "; 0");
+    return eval("calls");
+  };
+  // Refused by the runtime, dropped by the module, completed by it.
+  EXPECT_EQ(callsOf("lookup('a', (...args) => calls.push(args))"), Value::parse(R"([
+    [[{"message": "ShapedCallbackModule.lookup: argument 1 (keys) must be an array, got string"}], null]])"));
+  EXPECT_EQ(callsOf("lookup([], (...args) => calls.push(args))"), Value::parse(R"([
+    [[{"message": "ShapedCallbackModule.lookup: the operation ended without completing"}], null]])"));
+  EXPECT_EQ(callsOf("lookup(['k'], (...args) => calls.push(args))"), Value::parse(R"([[null, ["k"]]])"));
 }
 
 TEST_F(NativeModulesTest, ChecksThatABadCallWithoutCallbackThrowsATypeError) {

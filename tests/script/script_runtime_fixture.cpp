@@ -1,6 +1,7 @@
 #include "tests/script/script_runtime_fixture.h"
 
 #include "platform/testing/main_bundle_delegate.h"
+#include "platform/testing/script_evaluation.h"
 
 namespace zol::testing_support {
 
@@ -125,18 +126,12 @@ void ScriptRuntimeTest::start(const char* bundle, std::optional<Value> launchOpt
 }
 
 Value ScriptRuntimeTest::eval(const std::string& source) {
-  std::optional<Expected<Value>> result;
-  runtime().evaluate(source, [&](Expected<Value> value) { result = std::move(value); });
-  drain();
+  Expected<Value> result = evaluateAndDrain(runtime(), environment.dispatch(), source);
   if (!result) {
-    ADD_FAILURE() << "evaluate never completed: " << source;
+    ADD_FAILURE() << "evaluate failed: " << result.error().message << "\n  in: " << source;
     return nullptr;
   }
-  if (!*result) {
-    ADD_FAILURE() << "evaluate threw: " << result->error().message << "\n  in: " << source;
-    return nullptr;
-  }
-  return result->value();
+  return *result;
 }
 
 Value ScriptRuntimeTest::evalOffMain(const std::string& source) {

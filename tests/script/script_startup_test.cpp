@@ -93,6 +93,25 @@ TEST_F(StartupTest, ChecksThatDeviceControlSendsCommandsAndExits) {
   EXPECT_EQ(exitStatus, 3);
 }
 
+TEST_F(StartupTest, ChecksThatACommandRunsAfterTheMountingCallsMadeBeforeIt) {
+  std::vector<std::vector<std::string>> journalAtEachCommand;
+  options.deviceControl = [&](Value, std::function<void(Value)> reply) {
+    journalAtEachCommand.push_back(FakeView::journal());
+    reply(Value{{"ok", true}});
+  };
+  start("AppRegistry.registerComponent('ZOLMobile', () => {});");
+  eval(R"(
+    globalThis.tag = UIManager.createView('FakeView', {dismissible: true});
+    UIManager.setChildren(1, [tag]);
+    DeviceControl.send({cmd: 'swipe'});
+    0)");
+  // The same within a later task, when the view already exists.
+  eval("UIManager.updateView(tag, {dismissible: false}); DeviceControl.send({cmd: 'swipe'}); 0");
+  ASSERT_EQ(journalAtEachCommand.size(), 2u);
+  EXPECT_EQ(journalAtEachCommand[0], (std::vector<std::string>{"create 2", "prop 2 dismissible=true"}));
+  EXPECT_EQ(journalAtEachCommand[1].back(), "prop 2 dismissible=false");
+}
+
 TEST_F(StartupTest, ChecksThatShutdownIsIdempotentAndInvalidatesModulesOnce) {
   start("AppRegistry.registerComponent('ZOLMobile', () => { NativeModules.Echo; });");
   echo->invalidations = 0;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/log.h"
 #include "storage/manifest.h"
+#include "tests/storage/failing_removal.h"
 #include "tests/storage/store_harness.h"
 
 namespace zol::storage::testing {
@@ -60,7 +62,7 @@ TEST_F(KeyValueStoreTest, RegistersItsSixOperationsOnOneSharedQueue) {
   EXPECT_EQ(store().module().queue(), ModuleQueue::OwnSerial);
 
   StoreClient second(environment_);
-  EXPECT_EQ(second.module().ownQueue(), store().module().ownQueue());
+  EXPECT_EQ(second.queue(), store().queue());
   EXPECT_EQ(environment_.dispatch().serialQueues().size(), 1u);
 }
 
@@ -104,8 +106,9 @@ TEST_P(InlineRuleTest, CountsUtf16UnitsToChooseInlineOrValueFile) {
     EXPECT_EQ(readText(valueFile(store(), "key")), rule.value);
   }
 
+  StoreProcessState::shared().cache().clear();
   store().invalidate();
-  EXPECT_EQ(store().valueOf("key"), rule.value);
+  EXPECT_EQ(store().valueOf("key"), rule.value) << "read back from disk";
 }
 
 std::string repeat(std::size_t count, std::string_view unit) {
@@ -123,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // an emoji is two UTF-16 units
                       InlineRuleCase{"Emoji512", repeat(512, "\xF0\x9F\x98\x80"), false},
                       InlineRuleCase{"Emoji512PlusOne", repeat(512, "\xF0\x9F\x98\x80") + "a", true},
-                      InlineRuleCase{"Empty", "", false}),
+                      InlineRuleCase{"Empty", "", false},
+                      // values are stored byte for byte: a leading U+FEFF is part of the value
+                      InlineRuleCase{"LeadingByteOrderMarkInline", "\xEF\xBB\xBF" "short", false},
+                      InlineRuleCase{"LeadingByteOrderMarkInFile", "\xEF\xBB\xBF" + repeat(1100, "b"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyValueStoreTest, ValueMovesBetweenFileAndManifestAsItGrowsAndShrinks) {
@@ -366,6 +372,49 @@ TEST_F(KeyValueStoreTest, RemoveAllDeletesTheDirectoryAndTheNextWriteRecreatesIt
   EXPECT_EQ(Value::parse(readText(store().manifestPath())), Value::parse(R"({"b":"2"})"));
 }
 
+// removeAll failing part-way: what is still on disk stays in the store, and the
+// failure is reported.
+struct FailedRemoveAllCase {
+  const char* name;
+  bool manifestRefused;  // else the large value's file is refused
+  std::vector<std::string> keysAfterNextWrite;
+};
+
+class FailedRemoveAllTest : public StoreTest, public ::testing::WithParamInterface<FailedRemoveAllCase> {};
+
+TEST_P(FailedRemoveAllTest, ReportsTheFailureAndKeepsWhatTheManifestOnDiskStillNames) {
+  const FailedRemoveAllCase& failure = GetParam();
+  const std::string big = repeat(1500, "q");
+  store().write(Value::array({pair("a", "1"), pair("big", big)}));
+  {
+    FailingRemoval refused(failure.manifestRefused ? store().manifestPath() : valueFile(store(), "big"), EACCES);
+    ValueList result = store().call("removeAll");
+    ASSERT_EQ(result.size(), 1u);
+    ASSERT_TRUE(result[0].is_object()) << "a failed removal is reported, got " << result[0].dump();
+    EXPECT_THAT(result[0]["message"].get<std::string>(), ::testing::StartsWith("Failed to delete storage directory."));
+    EXPECT_GE(refused.refusals(), 1);
+  }
+  if (failure.manifestRefused) {
+    EXPECT_EQ(store().valueOf("big"), big);
+  }
+
+  EXPECT_TRUE(store().write(Value::array({pair("c", "3")})).is_null());
+  const Manifest manifest = diskManifest(store());
+  std::vector<std::string> onDisk;
+  for (const auto& [key, member] : manifest.members()) onDisk.push_back(key);
+  EXPECT_THAT(onDisk, ::testing::UnorderedElementsAreArray(failure.keysAfterNextWrite));
+
+  EXPECT_EQ(store().call("removeAll"), ValueList{nullptr}) << "once nothing is in the way";
+  EXPECT_FALSE(stdfs::exists(store().dataDirectory()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedRemoveAllTest,
+    ::testing::Values(FailedRemoveAllCase{"ManifestStays", true, {"a", "big", "c"}},
+                      // the index is gone, so the left-over value file names nothing
+                      FailedRemoveAllCase{"ValueFileStays", false, {"c"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(KeyValueStoreTest, SetupFailureAnswersEveryOperationInItsShape) {
   // A file where the data directory's parent should be.
   const stdfs::path bundleDirectory = store().dataDirectory().parent_path();
@@ -416,6 +465,14 @@ TEST_F(KeyValueStoreTest, ManifestInAnotherEncodingIsReportedWithTheEncodingNumb
   ASSERT_TRUE(listed[0].is_object());
   EXPECT_EQ(listed[0]["message"], "Incorrect encoding of storage file: 5");
   EXPECT_EQ(listed[0]["key"], "manifest.json");
+}
+
+TEST_F(KeyValueStoreTest, ManifestStartingWithAByteOrderMarkStillLoads) {
+  store().write(Value::array({pair("a", "1")}));
+  store().invalidate();
+  // Written by an editor: the mark belongs to the file, the one inside the text to the value.
+  writeText(store().manifestPath(), "\xEF\xBB\xBF{\"a\":\"\xEF\xBB\xBFkept\"}");
+  EXPECT_EQ(store().valueOf("a"), "\xEF\xBB\xBFkept");
 }
 
 TEST_F(KeyValueStoreTest, UnparseableManifestIsMovedAsideAndTheStoreStartsEmpty) {

@@ -1,7 +1,7 @@
 #pragma once
 // Drives KeyValueStore modules the way the script runtime does: creates them through
-// the class registry, attaches them to a TestEnvironment, posts each call to the
-// module's queue and runs the queue by hand, recording the callback's arguments.
+// the class registry, asks for their queue, attaches them to a TestEnvironment, posts
+// each call to that queue and runs it by hand, recording the callback's arguments.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,7 @@ class StoreClient {
     const ModuleClass* moduleClass = ClassRegistry::shared().moduleClass("KeyValueStore");
     if (!moduleClass) throw std::runtime_error("KeyValueStore is not registered");
     module_ = moduleClass->create();
+    queue_ = module_->ownQueue(environment.environment().dispatch);
     module_->attach(context_);
   }
   ~StoreClient() {
@@ -61,7 +62,7 @@ class StoreClient {
       *received = std::move(values);
     });
     auto invocation = std::make_shared<Invocation>(std::move(arguments), std::move(callbacks), PendingResult{});
-    module_->ownQueue()->post([found, invocation] { found->run(*invocation); });
+    queue_->post([found, invocation] { found->run(*invocation); });
     environment_.dispatch().drain();
     EXPECT_EQ(*calls, 1) << operation << " must complete exactly once";
     return *received;
@@ -80,11 +81,12 @@ class StoreClient {
   }
 
   void invalidate() {
-    module_->ownQueue()->post([module = module_] { module->invalidate(); });
+    queue_->post([module = module_] { module->invalidate(); });
     environment_.dispatch().drain();
   }
 
   KeyValueStore& module() { return static_cast<KeyValueStore&>(*module_); }
+  const std::shared_ptr<TaskRunner>& queue() const { return queue_; }
   std::filesystem::path dataDirectory() { return module().locations().dataDirectory(); }
   std::filesystem::path manifestPath() { return dataDirectory() / "manifest.json"; }
 
@@ -92,6 +94,7 @@ class StoreClient {
   TestEnvironment& environment_;
   TestModuleContext context_;
   std::shared_ptr<NativeModule> module_;
+  std::shared_ptr<TaskRunner> queue_;
 };
 
 // A fresh device per test; the store's process-wide state is reset afterwards.

@@ -192,6 +192,35 @@ TEST_F(ControlSessionTest, ChecksThatAThrowingHandlerBecomesAnErrorAnswer) {
   EXPECT_EQ(send(R"({"cmd":"strict","n":7})", &session), (Value{{"ok", true}, {"n", 7}}));
 }
 
+// Handlers word their errors with or without the command's name; the answer names it once.
+struct ErrorWordingCase {
+  const char* name;
+  const char* handlerMessage;
+  const char* answerError;
+};
+
+class ControlErrorWordingTest : public ControlSessionTest, public ::testing::WithParamInterface<ErrorWordingCase> {};
+
+TEST_P(ControlErrorWordingTest, ChecksThatTheAnswerNamesTheCommandOnce) {
+  ControlCommandRegistry registry;
+  const std::string message = GetParam().handlerMessage;
+  (void)registry.add({"tap", "", [message](const Value&, ControlContext&, ControlReply reply) {
+                        reply(controlError(message));
+                      }});
+  ControlSession session(test_.environment(), application_, {}, registry);
+  EXPECT_EQ(send(R"({"cmd":"tap"})", &session), (Value{{"ok", false}, {"error", GetParam().answerError}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlErrorWordingTest,
+    ::testing::Values(
+        ErrorWordingCase{"AlreadyNamed", "tap: \"tag\" must be a view tag", "tap: \"tag\" must be a view tag"},
+        ErrorWordingCase{"NotNamed", "\"tag\" must be a view tag", "tap: \"tag\" must be a view tag"},
+        // another command's name, or the name without its colon, is part of the message
+        ErrorWordingCase{"NamesAnotherCommand", "tapBack: nothing to go back from", "tap: tapBack: nothing to go back from"},
+        ErrorWordingCase{"StartsWithTheNameAsAWord", "tap needs a window", "tap: tap needs a window"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ControlAnswerLineTest, ChecksThatAnswerLinesArePrefixedAndSurviveInvalidText) {
   EXPECT_EQ(ControlSession::formatAnswerLine(Value{{"ok", true}}), R"(control: {"ok":true})");
   std::string line = ControlSession::formatAnswerLine(Value{{"ok", false}, {"error", std::string("bad \xff byte")}});

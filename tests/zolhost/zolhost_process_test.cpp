@@ -8,7 +8,7 @@
 
 #include "platform/testing/temporary_directory.h"
 #include "platform/value.h"
-#include "tests/zolhost/child_process.h"
+#include "platform/testing/child_process.h"
 
 #ifndef ZOLHOST_PATH
 #error "ZOLHOST_PATH must name the zolhost binary"

@@ -213,7 +213,9 @@ void JscRuntime::installNativeEntryPoints(JSObjectRef native) {
     add("deviceControlSend", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) {
       JSValueRef promise = nullptr;
       auto pending = std::make_shared<PendingResult>(makePromise(&promise, "DeviceControl.send"));
-      mainQueue_->post([control = options_.deviceControl, command = valueArgument(ctx, count, args, 0), pending] {
+      // A person acts on what the screen shows: the mounting calls made before the
+      // command must be applied by the time it runs, so it goes with this task's transaction.
+      afterTransaction_.push_back([control = options_.deviceControl, command = valueArgument(ctx, count, args, 0), pending] {
         control(command, [pending](Value answer) { pending->resolve(std::move(answer)); });
       });
       return promise;
@@ -282,13 +284,15 @@ void JscRuntime::reportException(JSValueRef exception, std::string_view what) {
 }
 
 void JscRuntime::flushTransaction() {
-  if (transaction_.empty()) return;
+  if (transaction_.empty() && afterTransaction_.empty()) return;
   auto transaction = std::make_shared<MountingTransaction>(std::move(transaction_));
   transaction_.clear();
-  mainQueue_->post([weak = weak_from_this(), transaction] {
+  auto after = std::make_shared<std::vector<Task>>(std::move(afterTransaction_));
+  afterTransaction_.clear();
+  mainQueue_->post([weak = weak_from_this(), transaction, after] {
     auto self = weak.lock();
-    if (!self || self->stopped_) return;
-    self->viewLayer_->mounting().apply(std::move(*transaction));
+    if (self && !self->stopped_ && !transaction->empty()) self->viewLayer_->mounting().apply(std::move(*transaction));
+    for (const Task& task : *after) task();
   });
 }
 
@@ -333,7 +337,8 @@ void JscRuntime::settle(std::uint64_t slot, bool fulfilled, JSValueRef value) {
   JSValueUnprotect(context_, functions.reject);
 }
 
-CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string description) {
+CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string description,
+                                            CompletionCallback::Failure failure) {
   JSValueProtect(context_, function);
   std::uint64_t slot = nextSlot_++;
   callbacks_.emplace(slot, function);
@@ -357,7 +362,7 @@ CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string de
             JSValueUnprotect(context, target);
           });
       },
-      std::move(description));
+      std::move(description), std::move(failure));
 }
 
 JSValueRef JscRuntime::setTimer(JSContextRef context, std::size_t count, const JSValueRef arguments[]) {

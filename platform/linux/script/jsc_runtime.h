@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/linux/script/native_function.h"
 #include "platform/script/capability_provider.h"
@@ -54,8 +55,10 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   JSObjectRef makeFunction(NativeCallback callback) { return functions_.make(context_, std::move(callback)); }
   // A new promise and the PendingResult that settles it (from any thread, delivered here).
   PendingResult makePromise(JSValueRef* promise, std::string description);
-  // A completion callback that calls `function` here, exactly once.
-  CompletionCallback makeCallback(JSObjectRef function, std::string description);
+  // A completion callback that calls `function` here, exactly once; `failure` shapes
+  // the arguments should it be dropped without being called.
+  CompletionCallback makeCallback(JSObjectRef function, std::string description,
+                                  CompletionCallback::Failure failure = {});
   // Any thread. Runs `task` as one JS task unless the runtime has shut down.
   void postJs(Task task);
   void reportException(JSValueRef exception, std::string_view context);
@@ -118,6 +121,7 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   std::uint64_t nextTimer_ = 1;
   std::unordered_map<std::uint64_t, Timer> timers_;
   MountingTransaction transaction_;
+  std::vector<Task> afterTransaction_;  // main-thread work that must see the transaction applied
   std::unique_ptr<NativeModuleBridge> modules_;
 
   // Main thread state.

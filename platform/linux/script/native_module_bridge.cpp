@@ -52,7 +52,7 @@ std::shared_ptr<TaskRunner> NativeModuleBridge::queueFor(NativeModule& module) {
     case ModuleQueue::Main:
       return runtime_.mainQueue();
     case ModuleQueue::OwnSerial:
-      if (auto own = module.ownQueue()) return own;
+      if (auto own = module.ownQueue(runtime_.environment().dispatch)) return own;
       break;
     case ModuleQueue::RuntimeChoice:
       break;
@@ -163,7 +163,7 @@ JSValueRef NativeModuleBridge::fail(const Record& record, const Operation& opera
       if (!isFunction(context, arguments[index])) continue;
       CompletionCallback callback =
           runtime_.makeCallback(JSValueToObject(context, arguments[index], nullptr), description);
-      callback({makeErrorRecord(message)});
+      callback(record.module->callbackFailure(operation, makeErrorRecord(message)));
       return JSValueMakeUndefined(context);
     }
   }
@@ -200,9 +200,13 @@ JSValueRef NativeModuleBridge::call(Record& record, const Operation& operation, 
   ValueList values;
   values.reserve(operation.parameters.size());
   std::vector<CompletionCallback> callbacks;
+  auto failure = [module = record.module, &operation](Value error) {
+    return module->callbackFailure(operation, std::move(error));
+  };
   for (std::size_t index = 0; index < scriptArguments.size(); ++index) {
     if (scriptArguments[index].kind == ScriptArgument::Kind::Function) {
-      callbacks.push_back(runtime_.makeCallback(JSValueToObject(context, arguments[index], nullptr), description));
+      callbacks.push_back(
+          runtime_.makeCallback(JSValueToObject(context, arguments[index], nullptr), description, failure));
       values.push_back(nullptr);
     } else {
       values.push_back(std::move(scriptArguments[index].value));

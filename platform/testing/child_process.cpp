@@ -1,4 +1,4 @@
-#include "tests/zolhost/child_process.h"
+#include "platform/testing/child_process.h"
 
 #include <poll.h>
 #include <signal.h>

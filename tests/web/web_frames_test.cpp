@@ -189,6 +189,17 @@ TEST_F(WebFramesTest, checksThatAMessageNamesTheFrameThatPostedIt) {
   EXPECT_EQ(messageEvent("foreign")["url"], foreign);
 }
 
+TEST_F(WebFramesTest, checksThatPagesDoNotSeeTheNavigationAPITheHostTurnsOnForItself) {
+  page("/frames/curious",
+       "<html><body><script>window.addEventListener('load', function() {"
+       "  window.AppBridge.postMessage('navigation:' + typeof navigation + ',' + typeof NavigateEvent + ','"
+       "    + ('navigation' in window) + ',' + typeof frames[0].navigation);"
+       "});</script><iframe src=\"about:blank\"></iframe></body></html>");
+  view = world.makeView(Value{{"messagingEnabled", true}, {"newSource", source("/frames/curious")}});
+  ASSERT_TRUE(waitForMessages(1));
+  EXPECT_EQ(messages()[0], "navigation:undefined,undefined,false,undefined");
+}
+
 class WebFrameBreakoutTest : public WebFramesTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WebFrameBreakoutTest, checksThatAnotherOriginsFrameMovingThePageIsPutAsTheTopFrames) {

@@ -106,8 +106,10 @@ class WebEngineView {
   // Loads with GET: WebKitGTK's requests carry no method and no body, so the request's
   // method and body are not sent (callers tell the developer).
   virtual void loadRequest(const URLRequest& request) = 0;
+  // A file base URL grants read access to that file or directory, as loadFileURL.
   virtual void loadHTMLString(const std::string& html, const std::string& baseURL) = 0;
-  // A file URL; the page may read `readAccessURL` (a file or directory).
+  // A file URL; the page may read `readAccessURL` (a file, or a directory and all
+  // below it) and no other local file, until a later load grants other files.
   virtual void loadFileURL(const std::string& fileURL, const std::string& readAccessURL) = 0;
   virtual void reload() = 0;
   virtual void stopLoading() = 0;

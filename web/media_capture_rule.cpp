@@ -2,9 +2,9 @@
 
 namespace zol::web {
 
-PermissionDecision mediaCaptureDecision(const std::string& rule, const std::string& requestingHost,
+PermissionDecision mediaCaptureDecision(const std::string& rule, const std::optional<std::string>& requestingHost,
                                         const std::string& pageHost) {
-  bool sameHost = requestingHost == pageHost;
+  bool sameHost = requestingHost && *requestingHost == pageHost;
   if (rule == "grant") return PermissionDecision::Grant;
   if (rule == "deny") return PermissionDecision::Deny;
   if (rule == "grantIfSameHostElsePrompt") return sameHost ? PermissionDecision::Grant : PermissionDecision::Prompt;

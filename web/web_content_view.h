@@ -103,9 +103,10 @@ class WebContentView final : public ComponentView,
   void didReceiveAuthenticationChallenge(const AuthenticationChallenge& challenge,
                                          ChallengeDecision decision) override;
   void webContentProcessDidTerminate() override;
+  void downloadWasCancelled(const std::string& url) override;
   // UIDelegate
   void createWebViewForNavigationAction(const NavigationAction& action) override;
-  void requestMediaCapturePermission(const std::string& originHost, MediaCaptureType type,
+  void requestMediaCapturePermission(const std::optional<std::string>& originHost, MediaCaptureType type,
                                      PermissionDecisionHandler decision) override;
   void runJavaScriptAlertPanel(const std::string& message, AlertCompletion completion) override;
   void runJavaScriptConfirmPanel(const std::string& message, ConfirmCompletion completion) override;

@@ -7,6 +7,7 @@
 #include "platform/uikit/ui_alert_controller.h"
 #include "platform/uikit/ui_window.h"
 #include "web/http_cookie_storage.h"
+#include "web/media_capture_prompts.h"
 #include "web/media_capture_rule.h"
 #include "web/navigation_lock_table.h"
 #include "web/page_scripts.h"
@@ -123,12 +124,20 @@ void WebContentView::didReceiveAuthenticationChallenge(const AuthenticationChall
     return;
   }
   const auto& credential = properties_.basicAuthCredential;
-  if (challenge.method == AuthenticationMethod::HTTPBasic && credential.username && credential.password) {
+  // A credential the server already refused would be refused for ever; the page
+  // shows the server's answer instead.
+  if (challenge.method == AuthenticationMethod::HTTPBasic && credential.username && credential.password &&
+      challenge.previousFailureCount == 0) {
     decision(ChallengeAnswer{AuthChallengeDisposition::UseCredential,
                              URLCredential{*credential.username, *credential.password}});
     return;
   }
   decision(ChallengeAnswer{AuthChallengeDisposition::PerformDefaultHandling, std::nullopt});
+}
+
+void WebContentView::downloadWasCancelled(const std::string& url) {
+  // The view never saves a file; it reports the download when asked to.
+  emit("fileDownload", Value{{"downloadUrl", url}});
 }
 
 void WebContentView::webContentProcessDidTerminate() {
@@ -147,10 +156,15 @@ void WebContentView::createWebViewForNavigationAction(const NavigationAction& ac
   if (inner_) inner_->loadRequest(action.request);
 }
 
-void WebContentView::requestMediaCapturePermission(const std::string& originHost, MediaCaptureType /*type*/,
+void WebContentView::requestMediaCapturePermission(const std::optional<std::string>& originHost, MediaCaptureType type,
                                                    PermissionDecisionHandler decision) {
-  decision(mediaCaptureDecision(properties_.mediaCapturePermissionGrantType, originHost,
-                                inner_ ? urlHost(inner_->url()) : std::string()));
+  PermissionDecision rule = mediaCaptureDecision(properties_.mediaCapturePermissionGrantType, originHost,
+                                                 inner_ ? urlHost(inner_->url()) : std::string());
+  if (rule != PermissionDecision::Prompt) {
+    decision(rule);
+    return;
+  }
+  MediaCapturePrompts::shared().ask(alive_, originHost, type, std::move(decision));
 }
 
 void WebContentView::presentAlert(const std::string& message, std::vector<std::string> buttons, int cancelIndex,

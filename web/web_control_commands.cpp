@@ -1,5 +1,6 @@
-// Device-control commands for web pages: answering a page dialog, ending a view's
-// web content process and clicking an element as a person would.
+// Device-control commands for web pages: answering a page dialog or a camera and
+// microphone request, ending a view's web content process and clicking an element as
+// a person would.
 
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/uikit/ui_alert_controller.h"
 #include "platform/uikit/ui_application.h"
 #include "platform/uikit/ui_window.h"
+#include "web/media_capture_prompts.h"
 #include "web/web_content_view.h"
 
 namespace zol::web {
@@ -90,6 +92,12 @@ void click(const Value& command, ControlContext& context, ControlReply reply) {
   });
 }
 
+void answerMediaCapture(const Value& command, ControlContext&, ControlReply reply) {
+  auto allow = command.find("allow");
+  if (allow == command.end() || !allow->is_boolean()) return reply(controlError("\"allow\" must be true or false"));
+  reply(MediaCapturePrompts::shared().answer(allow->get<bool>()));
+}
+
 }  // namespace
 
 ZOL_REGISTER_CONTROL_COMMAND(webAlert, "alert",
@@ -99,5 +107,8 @@ ZOL_REGISTER_CONTROL_COMMAND(webTerminateWebProcess, "terminateWebProcess",
 ZOL_REGISTER_CONTROL_COMMAND(webClick, "click",
                              "Clicks the element {\"selector\": css} in the web view {\"tag\": n} as a person would",
                              click);
+ZOL_REGISTER_CONTROL_COMMAND(webMediaCapturePermission, "mediaCapturePermission",
+                             "Answers the waiting camera or microphone request of a page: {\"allow\": true or false}",
+                             answerMediaCapture);
 
 }  // namespace zol::web

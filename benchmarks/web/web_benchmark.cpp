@@ -21,6 +21,13 @@ void servePages(WebTestWorld& world) {
   world.server().server().Get("/bench/page", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("<html><head><title>Bench</title></head><body>bench</body></html>", "text/html");
   });
+  world.server().server().Get("/bench/framed", [](const httplib::Request& request, httplib::Response& response) {
+    std::string frames;
+    for (int i = 0; i < 4; ++i) frames += "<iframe src=\"/bench/page?f=" + std::to_string(i) + "\"></iframe>";
+    response.set_content("<html><head><title>Framed " + request.get_param_value("d") + "</title></head><body>" +
+                             frames + "</body></html>",
+                         "text/html");
+  });
   // Lets in only an empty Basic credential (":" in Base64).
   world.server().server().Get("/bench/guarded", [](const httplib::Request& request, httplib::Response& response) {
     if (request.get_header_value("Authorization") == "Basic Og==") {
@@ -108,6 +115,35 @@ void BM_DecidedLoad(benchmark::State& state) {
   world.removeView(view);
 }
 BENCHMARK(BM_DecidedLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3);
+
+// A page with four frames: five navigations put to the application, each placed in
+// its frame first.
+void BM_FramedLoad(benchmark::State& state) {
+  auto& world = WebTestWorld::shared();
+  servePages(world);
+  world.context().navigationPolicy = [](const Value&) { return std::optional<bool>(true); };
+  auto view = world.makeView(Value::object());
+  int iteration = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    view->updateProps(
+        Value{{"newSource", {{"uri", world.server().url("/bench/framed?d=" + std::to_string(++iteration))}}}});
+    if (!world.runUntil([&] {
+          return world.context().eventsOf(view->tag(), "onShouldStartLoadWithRequest").size() >= 5 &&
+                 !world.context().eventsOf(view->tag(), "onLoadingFinish").empty() &&
+                 !view->innerWebView()->isLoading();
+        }))
+      state.SkipWithError("load timed out");
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    int topFrame = 0;
+    for (const auto& ask : world.context().eventsOf(view->tag(), "onShouldStartLoadWithRequest"))
+      topFrame += ask["isTopFrame"].get<bool>() ? 1 : 0;
+    if (topFrame != 1) state.SkipWithError("the frames were not told apart");
+    world.context().events.clear();
+  }
+  world.removeView(view);
+}
+BENCHMARK(BM_FramedLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
 void BM_PageMessages(benchmark::State& state) {
   auto& world = WebTestWorld::shared();

@@ -72,6 +72,9 @@ class NavigationDelegate {
   virtual void didReceiveAuthenticationChallenge(const AuthenticationChallenge& challenge,
                                                  ChallengeDecision decision) = 0;
   virtual void webContentProcessDidTerminate() = 0;
+  // The page started a download (a link with the download attribute, a saving menu
+  // entry). The engine never writes one: it has already cancelled it.
+  virtual void downloadWasCancelled(const std::string& /*url*/) {}
 };
 
 class UIDelegate {
@@ -79,8 +82,9 @@ class UIDelegate {
   virtual ~UIDelegate() = default;
   // A page asks for a new window. The engine never opens one itself.
   virtual void createWebViewForNavigationAction(const NavigationAction& action) = 0;
-  // `originHost`: the host of the requesting frame's origin.
-  virtual void requestMediaCapturePermission(const std::string& originHost, MediaCaptureType type,
+  // `originHost`: the host of the requesting frame's origin; none when the frame or
+  // its host cannot be known (an opaque origin). The decision may be held (a prompt).
+  virtual void requestMediaCapturePermission(const std::optional<std::string>& originHost, MediaCaptureType type,
                                              PermissionDecisionHandler decision) = 0;
   virtual void runJavaScriptAlertPanel(const std::string& message, AlertCompletion completion) = 0;
   virtual void runJavaScriptConfirmPanel(const std::string& message, ConfirmCompletion completion) = 0;

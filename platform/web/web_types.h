@@ -39,6 +39,7 @@ struct NavigationAction {
   NavigationType navigationType = NavigationType::Other;
   // False for new-window requests (a link with target "_blank", window.open).
   bool hasTargetFrame = true;
+  // False for another frame's navigation, and whenever the frame cannot be known.
   bool targetIsMainFrame = true;
 };
 
@@ -103,7 +104,7 @@ struct UserScript {
 struct ScriptMessage {
   std::string name;  // the handler's name
   std::string body;  // the posted value converted to text
-  std::string frameURL;
+  std::string frameURL;  // of the frame that posted; empty when unknown
 };
 
 enum class AuthenticationMethod { HTTPBasic, HTTPDigest, ClientCertificate, ServerTrust, Other };

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -163,6 +164,23 @@ INSTANTIATE_TEST_SUITE_P(Table, WebBasicAuthTest,
                              BasicAuthCase{"auth", 3, Value{{"username", "someone"}}, "Denied"},
                              BasicAuthCase{"refusing", 1, Value{{"username", ""}, {"password", ""}}, "Denied"}),
                          [](const auto& info) { return info.param.area + std::to_string(info.param.directory); });
+
+TEST_F(WebResponseTest, checksThatARefusedCredentialIsNotSentAgain) {
+  // Outlives the test with the server's handler.
+  static std::atomic<int> withCredential{0};
+  world.server().server().Get("/resp/strict/page", [](const httplib::Request& request, httplib::Response& response) {
+    if (request.has_header("Authorization")) ++withCredential;
+    response.status = 401;
+    response.set_header("WWW-Authenticate", "Basic realm=\"strict\"");
+    response.set_content("<html><head><title>Denied</title></head></html>", "text/html");
+  });
+  view = world.makeView(Value{{"basicAuthCredential", {{"username", "user"}, {"password", "wrong"}}},
+                              {"newSource", source("/resp/strict/page")}});
+  ASSERT_TRUE(waitFor("onLoadingFinish")) << "the challenge never ended";
+  EXPECT_EQ(events("onLoadingFinish")[0]["title"], "Denied") << "the server's answer is shown";
+  EXPECT_EQ(withCredential.load(), 1);
+  EXPECT_TRUE(events("onLoadingError").empty());
+}
 
 struct SourceMethodCase {
   const char* name;

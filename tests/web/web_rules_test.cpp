@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AnswerNavigationTest,
 
 struct MediaCase {
   const char* rule;
-  const char* requestingHost;
+  std::optional<std::string> requestingHost;  // none: unknown
   PermissionDecision expected;
 };
 
@@ -223,7 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
                     MediaCase{"grantIfSameHostElsePrompt", "other.test", PermissionDecision::Prompt},
                     MediaCase{"grantIfSameHostElseDeny", "app.example.test", PermissionDecision::Grant},
                     MediaCase{"grantIfSameHostElseDeny", "APP.example.test", PermissionDecision::Deny},
-                    MediaCase{"grantIfSameHostElseDeny", "", PermissionDecision::Deny}));
+                    MediaCase{"grantIfSameHostElseDeny", "", PermissionDecision::Deny},
+                    MediaCase{"grant", std::nullopt, PermissionDecision::Grant},
+                    MediaCase{"grantIfSameHostElsePrompt", std::nullopt, PermissionDecision::Prompt},
+                    MediaCase{"grantIfSameHostElseDeny", std::nullopt, PermissionDecision::Deny}));
+
+TEST(MediaCaptureRuleTest, checksThatAnUnknownRequesterIsNeverTheSameHostAsAPageWithoutOne) {
+  // A file page has no host; a requester that cannot be known must not match it.
+  EXPECT_EQ(mediaCaptureDecision("grantIfSameHostElseDeny", std::nullopt, ""), PermissionDecision::Deny);
+  EXPECT_EQ(mediaCaptureDecision("grantIfSameHostElseDeny", "", ""), PermissionDecision::Grant);
+}
 
 // Cookies --------------------------------------------------------------------------
 

@@ -75,6 +75,11 @@ WebTestWorld::WebTestWorld() {
   window_->makeKeyAndVisible();
 }
 
+LocalServer& WebTestWorld::otherServer() {
+  if (!otherServer_) otherServer_ = std::make_unique<LocalServer>();
+  return *otherServer_;
+}
+
 bool WebTestWorld::runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
   bool timedOut = false;
   guint timeout = g_timeout_add_seconds(

@@ -85,6 +85,8 @@ class WebTestWorld {
   Environment& environment() { return *environment_; }
   RecordingContext& context() { return *context_; }
   LocalServer& server() { return *server_; }
+  // A second server on another port of 127.0.0.1: another origin.
+  LocalServer& otherServer();
   UIWindow& window() { return *window_; }
   UIApplication& application() { return *application_; }
 
@@ -105,6 +107,7 @@ class WebTestWorld {
   std::optional<Environment> environment_;
   std::unique_ptr<RecordingContext> context_;
   std::unique_ptr<LocalServer> server_;
+  std::unique_ptr<LocalServer> otherServer_;
   std::shared_ptr<UIWindow> window_;
   std::unique_ptr<UIApplication> application_;
   int nextTag_ = 10;

@@ -4,7 +4,9 @@
 #include <mutex>
 
 #include "platform/linux/web/gobject_ref.h"
+#include "platform/linux/web/webkitgtk_downloads.h"
 #include "platform/linux/web/webkitgtk_user_content_controller.h"
+#include "platform/linux/web/webkitgtk_web_extension_host.h"
 #include "platform/linux/web/webkitgtk_web_view.h"
 #include "platform/web_engine.h"
 
@@ -28,9 +30,10 @@ class WebKitGtkEngine final : public WebEngine {
     if (!configuration.sharedProcessPool) {
       ownPool = gtk::adoptRef(webkit_web_context_new_with_website_data_manager(dataManager_.get()));
       context = ownPool.get();
+      prepareContext(context);
     }
-    return std::make_unique<gtk::WebKitEngineView>(context, configuration, std::move(controller), config_.viewWidth,
-                                                   config_.viewHeight);
+    return std::make_unique<gtk::WebKitEngineView>(context, configuration, std::move(controller), extensionHost_,
+                                                   config_.viewWidth, config_.viewHeight);
   }
 
  private:
@@ -49,10 +52,17 @@ class WebKitGtkEngine final : public WebEngine {
     }
     sharedContext_ = gtk::adoptRef(webkit_web_context_new_with_website_data_manager(dataManager_.get()));
     webkit_web_context_set_cache_model(sharedContext_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    prepareContext(sharedContext_.get());
     return sharedContext_.get();
   }
 
+  void prepareContext(WebKitWebContext* context) {
+    extensionHost_.attach(context);
+    gtk::refuseDownloads(context);
+  }
+
   WebEngineConfig config_;
+  gtk::WebExtensionHost extensionHost_;
   gtk::GObjectPtr<WebKitWebsiteDataManager> dataManager_;
   gtk::GObjectPtr<WebKitWebContext> sharedContext_;
 };

@@ -53,6 +53,7 @@ void WebKitUserContentController::addScriptMessageHandler(const std::string& nam
       manager_.get(), signal.c_str(), G_CALLBACK(&WebKitUserContentController::messageReceived), binding,
       [](gpointer data, GClosure*) { delete static_cast<HandlerBinding*>(data); }, GConnectFlags(0));
   handlers_.emplace(name, std::move(registration));
+  handlerNamesChanged();
 }
 
 void WebKitUserContentController::removeScriptMessageHandler(const std::string& name) {
@@ -61,10 +62,40 @@ void WebKitUserContentController::removeScriptMessageHandler(const std::string& 
   g_signal_handler_disconnect(manager_.get(), existing->second.signalId);
   webkit_user_content_manager_unregister_script_message_handler(manager_.get(), name.c_str());
   handlers_.erase(existing);
+  handlerNamesChanged();
 }
 
 bool WebKitUserContentController::hasScriptMessageHandler(const std::string& name) const {
   return handlers_.count(name) != 0;
+}
+
+std::vector<std::string> WebKitUserContentController::handlerNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, registration] : handlers_) names.push_back(name);
+  return names;
+}
+
+void WebKitUserContentController::deliver(const ScriptMessage& message) {
+  auto registration = handlers_.find(message.name);
+  if (registration == handlers_.end()) return;
+  // The handler may remove itself; keep it alive for the call.
+  auto handler = registration->second.handler;
+  (*handler)(message);
+}
+
+WebKitUserContentController::ObserverId WebKitUserContentController::observeHandlerNames(std::function<void()> changed) {
+  observers_.emplace(++nextObserver_, std::move(changed));
+  return nextObserver_;
+}
+
+void WebKitUserContentController::stopObserving(ObserverId id) { observers_.erase(id); }
+
+void WebKitUserContentController::handlerNamesChanged() {
+  // An observer may stop observing while it runs.
+  auto observers = observers_;
+  for (auto& [id, changed] : observers) {
+    if (observers_.count(id)) changed();
+  }
 }
 
 void WebKitUserContentController::messageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result,
@@ -85,10 +116,8 @@ void WebKitUserContentController::messageReceived(WebKitUserContentManager*, Web
     message.body = json ? json : "";
     g_free(json);
   }
-  if (self->frameURL_) message.frameURL = self->frameURL_();
-  // The handler may remove itself; keep it alive for the call.
-  auto handler = registration->second.handler;
-  (*handler)(message);
+  // Only a post that went around the extension arrives here: its frame is unknown.
+  self->deliver(message);
 }
 
 }  // namespace zol::web::gtk

@@ -3,6 +3,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,8 +28,14 @@ class WebKitUserContentController final : public UserContentController {
   bool hasScriptMessageHandler(const std::string& name) const override;
 
   WebKitUserContentManager* manager() const { return manager_.get(); }
-  // The page URL reported with messages (WebKitGTK does not name the posting frame).
-  void setFrameURLProvider(std::function<std::string()> provider) { frameURL_ = std::move(provider); }
+  std::vector<std::string> handlerNames() const;
+  // Hands a message the web-process extension relayed, with its frame's URL, to the
+  // handler of its name (none: dropped).
+  void deliver(const ScriptMessage& message);
+  // `changed` runs after each handler is added or removed, until stopObserving.
+  using ObserverId = std::uint64_t;
+  ObserverId observeHandlerNames(std::function<void()> changed);
+  void stopObserving(ObserverId id);
 
  private:
   struct Registration {
@@ -38,8 +46,11 @@ class WebKitUserContentController final : public UserContentController {
 
   GObjectPtr<WebKitUserContentManager> manager_;
   std::vector<UserScript> scripts_;
+  void handlerNamesChanged();
+
   std::map<std::string, Registration> handlers_;
-  std::function<std::string()> frameURL_;
+  std::map<ObserverId, std::function<void()>> observers_;
+  ObserverId nextObserver_ = 0;
 };
 
 }  // namespace zol::web::gtk

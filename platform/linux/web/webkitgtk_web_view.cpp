@@ -4,13 +4,16 @@
 
 #include <chrono>
 
+#include "platform/linux/web/web_extension_protocol.h"
 #include "platform/linux/web/webkitgtk_conversions.h"
+#include "platform/linux/web/webkitgtk_downloads.h"
 #include "platform/log.h"
 
 namespace zol::web::gtk {
 
 namespace {
 constexpr const char* kHostWorld = "zol-host";
+constexpr const char* kEngineViewKey = "zol-engine-view";
 constexpr guint kFullscreenSettleSeconds = 5;
 
 template <typename Completion>
@@ -28,8 +31,19 @@ Value valueFrom(JSCValue* value) {
   return result.is_discarded() ? Value(nullptr) : result;
 }
 
-// A JSON string is a JavaScript string literal, whatever the text holds.
-std::string jsStringLiteral(const std::string& text) { return Value(text).dump(); }
+// The local path a file URL names; none for anything else.
+std::optional<std::string> localPath(const std::string& url) {
+  const char* scheme = g_uri_peek_scheme(url.c_str());
+  if (!scheme || !g_str_equal(scheme, "file")) return std::nullopt;
+  char* path = g_filename_from_uri(url.c_str(), nullptr, nullptr);
+  if (!path) return std::nullopt;
+  std::string result = path;
+  g_free(path);
+  return result;
+}
+
+// A document's URL without its fragment, which responses do not carry.
+std::string withoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
 
 struct ScriptDialogHold {
   explicit ScriptDialogHold(WebKitScriptDialog* held) : dialog(webkit_script_dialog_ref(held)) {}
@@ -48,14 +62,19 @@ struct ScriptDialogHold {
 }  // namespace
 
 WebKitEngineView::WebKitEngineView(WebKitWebContext* context, const WebViewConfiguration& configuration,
-                                   std::shared_ptr<WebKitUserContentController> controller, int width, int height)
-    : configuration_(configuration), controller_(std::move(controller)), context_(retainRef(context)) {
+                                   std::shared_ptr<WebKitUserContentController> controller,
+                                   WebExtensionHost& extensionHost, int width, int height)
+    : configuration_(configuration),
+      controller_(std::move(controller)),
+      extensionHost_(extensionHost),
+      context_(retainRef(context)) {
   configuration_.userContentController = controller_;
   WebKitSettings* settings = webkit_settings_new();
   webView_ = adoptRef(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", controller_->manager(), "settings",
       settings, "is-ephemeral", configuration.websiteDataStore == WebsiteDataStoreKind::NonPersistent, nullptr))));
   g_object_unref(settings);
+  g_object_set_data(G_OBJECT(webView_.get()), kEngineViewKey, this);
   applySettings();
 
   window_ = gtk_offscreen_window_new();
@@ -65,14 +84,16 @@ WebKitEngineView::WebKitEngineView(WebKitWebContext* context, const WebViewConfi
 
   WebKitWebsiteDataManager* dataManager = webkit_web_view_get_website_data_manager(webView_.get());
   cookieStore_ = std::make_unique<WebKitCookieStore>(webkit_website_data_manager_get_cookie_manager(dataManager));
-  std::weak_ptr<bool> alive = alive_;
-  controller_->setFrameURLProvider([this, alive] { return alive.expired() ? std::string() : url(); });
+  handlerNamesObserver_ = controller_->observeHandlerNames([this] { configureExtension(); });
+  configureExtension();
   connectSignals();
 }
 
 WebKitEngineView::~WebKitEngineView() {
   alive_.reset();
-  controller_->setFrameURLProvider(nullptr);
+  controller_->stopObserving(handlerNamesObserver_);
+  extensionHost_.forgetPage(webView_.get());
+  g_object_set_data(G_OBJECT(webView_.get()), kEngineViewKey, nullptr);
   g_signal_handlers_disconnect_by_data(webView_.get(), this);
   webkit_web_view_stop_loading(webView_.get());
   if (!usedFullscreen_) {
@@ -106,6 +127,9 @@ void WebKitEngineView::applySettings() {
   webkit_settings_set_media_playback_requires_user_gesture(settings, configuration_.mediaPlaybackRequiresUserAction);
   webkit_settings_set_media_playback_allows_inline(settings, configuration_.allowsInlineMediaPlayback);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, false);
+  // The simulated device's camera and microphone.
+  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  extensionHost_.prepareSettings(settings);
   const char* defaultAgent = webkit_settings_get_user_agent(settings);
   baseUserAgent_ = defaultAgent ? defaultAgent : "";
   if (!configuration_.applicationNameForUserAgent.empty()) {
@@ -127,6 +151,14 @@ void WebKitEngineView::connectSignals() {
   g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(&WebKitEngineView::onProgress), this);
   g_signal_connect(view, "enter-fullscreen", G_CALLBACK(&WebKitEngineView::onEnterFullscreen), this);
   g_signal_connect(view, "leave-fullscreen", G_CALLBACK(&WebKitEngineView::onLeaveFullscreen), this);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(&WebKitEngineView::onUserMessage), this);
+  g_signal_connect(view, "context-menu", G_CALLBACK(&WebKitEngineView::onContextMenu), this);
+  // The main frame's provisional loads and redirects move the URI before WebKit asks.
+  g_signal_connect_swapped(view, "notify::uri", G_CALLBACK(+[](gpointer data) {
+                             auto* self = static_cast<WebKitEngineView*>(data);
+                             self->frames_.mainURLChanged(self->url());
+                           }),
+                           this);
   // From here on WebKit's own title is as fresh as the document's.
   g_signal_connect_swapped(view, "notify::title", G_CALLBACK(+[](gpointer data) {
                              static_cast<WebKitEngineView*>(data)->documentTitle_.reset();
@@ -157,26 +189,58 @@ void WebKitEngineView::loadRequest(const URLRequest& request) {
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uriRequest)) {
     for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
   }
-  apiLoadURL_ = webkit_uri_request_get_uri(uriRequest);
+  frames_.hostWillNavigate(webkit_uri_request_get_uri(uriRequest));
   webkit_web_view_load_request(webView_.get(), uriRequest);
   g_object_unref(uriRequest);
 }
 
 void WebKitEngineView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-  apiLoadURL_ = baseURL.empty() ? "about:blank" : baseURL;
+  if (auto base = localPath(baseURL)) {
+    if (!extensionHost_.available()) return refuseUnconfinedFileLoad(baseURL);
+    readAccess_ = std::move(base);
+    configureExtension();
+  }
+  frames_.hostWillNavigate(baseURL.empty() ? "about:blank" : baseURL);
   webkit_web_view_load_html(webView_.get(), html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
 }
 
-void WebKitEngineView::loadFileURL(const std::string& fileURL, const std::string& /*readAccessURL*/) {
-  // WebKitGTK grants file pages access by its file-URL settings, not per load.
-  apiLoadURL_ = fileURL;
+void WebKitEngineView::loadFileURL(const std::string& fileURL, const std::string& readAccessURL) {
+  if (!extensionHost_.available()) return refuseUnconfinedFileLoad(fileURL);
+  // WebKitGTK lets a file page load any local file it can display; the extension
+  // refuses the loads outside this grant.
+  readAccess_ = localPath(readAccessURL);
+  configureExtension();
+  frames_.hostWillNavigate(fileURL);
   webkit_web_view_load_uri(webView_.get(), fileURL.c_str());
 }
 
-void WebKitEngineView::reload() { webkit_web_view_reload(webView_.get()); }
+void WebKitEngineView::refuseUnconfinedFileLoad(const std::string& url) {
+  // Without the extension nothing would keep the page to what it may read.
+  if (navigationDelegate_)
+    navigationDelegate_->didFailProvisionalNavigation(
+        WebError{"NSURLErrorDomain", -1102, "The file cannot be shown: local files cannot be confined here", url});
+}
+
+void WebKitEngineView::reload() {
+  frames_.hostWillNavigate(url());
+  webkit_web_view_reload(webView_.get());
+}
+
 void WebKitEngineView::stopLoading() { webkit_web_view_stop_loading(webView_.get()); }
-void WebKitEngineView::goBack() { webkit_web_view_go_back(webView_.get()); }
-void WebKitEngineView::goForward() { webkit_web_view_go_forward(webView_.get()); }
+
+void WebKitEngineView::goBack() {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(webView_.get());
+  if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_back_item(list))
+    frames_.hostWillNavigate(webkit_back_forward_list_item_get_uri(item));
+  webkit_web_view_go_back(webView_.get());
+}
+
+void WebKitEngineView::goForward() {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(webView_.get());
+  if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_forward_item(list))
+    frames_.hostWillNavigate(webkit_back_forward_list_item_get_uri(item));
+  webkit_web_view_go_forward(webView_.get());
+}
 
 void WebKitEngineView::evaluateJavaScript(const std::string& script, std::function<void(Expected<Value>)> completion) {
   evaluate(script, nullptr, std::move(completion));
@@ -328,6 +392,7 @@ void WebKitEngineView::decideNavigationAction(WebKitPolicyDecision* decision, bo
   action.navigationType = navigationTypeFrom(webkit_navigation_action_get_navigation_type(webAction));
   action.hasTargetFrame = !newWindow;
   action.request.mainDocumentURL = action.request.url;
+  bool redirect = webkit_navigation_action_is_redirect(webAction);
 
   auto held = sharedRef(decision);
   NavigationActionDecision answer([held](NavigationActionPolicy policy) {
@@ -344,35 +409,29 @@ void WebKitEngineView::decideNavigationAction(WebKitPolicyDecision* decision, bo
     return;
   }
   resentURL_.clear();
-  bool requestedByHost = !apiLoadURL_.empty() && action.request.url == apiLoadURL_;
-  if (requestedByHost) apiLoadURL_.clear();
-  // WebKitGTK does not say which frame a navigation targets. Frame loads come as
-  // "other" navigations; ask the current document whether a frame element asks for
-  // this URL.
-  bool mayBeFrameLoad = !newWindow && !requestedByHost && action.navigationType == NavigationType::Other &&
-                        !webkit_navigation_action_is_redirect(webAction) && !url().empty();
-  if (!mayBeFrameLoad) {
-    deliverNavigationAction(std::move(action), std::move(answer), webkit_navigation_action_is_redirect(webAction));
-    return;
+  if (!newWindow) {
+    NavigationFrame frame = frames_.resolve(action.request.url, action.navigationType, redirect, historyURLs());
+    action.targetIsMainFrame = frame.mainFrame;
+    if (!frame.mainFrame) action.request.mainDocumentURL = frame.mainDocumentURL.empty() ? url() : frame.mainDocumentURL;
   }
-  std::string check =
-      "(function(u){var f=document.querySelectorAll('iframe,frame');for(var i=0;i<f.length;i++){if(f[i].src===u)"
-      "return true}return false})(" +
-      jsStringLiteral(action.request.url) + ")";
-  auto shared = std::make_shared<std::pair<NavigationAction, NavigationActionDecision>>(std::move(action),
-                                                                                        std::move(answer));
-  evaluateInHostWorld(check, [this, shared](Expected<Value> isFrame) {
-    if (isFrame && isFrame->is_boolean() && isFrame->get<bool>()) {
-      shared->first.targetIsMainFrame = false;
-      shared->first.request.mainDocumentURL = url();
-    }
-    deliverNavigationAction(std::move(shared->first), std::move(shared->second), false);
-  });
+  deliverNavigationAction(std::move(action), std::move(answer), redirect);
+}
+
+std::vector<std::string> WebKitEngineView::historyURLs() const {
+  std::vector<std::string> urls;
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(webView_.get());
+  for (GList* items : {webkit_back_forward_list_get_back_list(list), webkit_back_forward_list_get_forward_list(list)}) {
+    for (GList* item = items; item; item = item->next)
+      urls.emplace_back(webkit_back_forward_list_item_get_uri(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data)));
+    g_list_free(items);
+  }
+  return urls;
 }
 
 void WebKitEngineView::deliverNavigationAction(NavigationAction action, NavigationActionDecision decision,
                                                bool redirect) {
   if (action.hasTargetFrame && action.targetIsMainFrame) {
+    askedMainURL_ = action.request.url;
     mainRequest_ = action.request;
     // A redirect continues the navigation: one empty credential for the whole chain,
     // so servers redirecting among challenged pages cannot make it loop.
@@ -388,15 +447,41 @@ void WebKitEngineView::deliverNavigationAction(NavigationAction action, Navigati
 void WebKitEngineView::decideResponse(WebKitPolicyDecision* decision) {
   NavigationResponse response = responseFrom(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   auto held = sharedRef(decision);
-  NavigationResponseDecision answer([held, response](NavigationResponsePolicy policy) {
-    if (policy == NavigationResponsePolicy::Cancel) {
+  if (!response.forMainFrame || withoutFragment(response.url) == withoutFragment(askedMainURL_)) {
+    continueResponse(response, std::move(held));
+    return;
+  }
+  // The main frame's navigation was not known as the main frame's when it was asked
+  // about (another origin's frame navigated the page): ask again, as the main
+  // frame's, before anything of it is shown.
+  NavigationAction action;
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+  const char* method = request ? webkit_uri_request_get_http_method(request) : nullptr;
+  action.request.url = response.url;
+  action.request.mainDocumentURL = response.url;
+  action.request.method = method ? method : "GET";
+  if (request) action.request.headers = headersFrom(webkit_uri_request_get_http_headers(request));
+  std::weak_ptr<bool> alive = alive_;
+  NavigationActionDecision answer([this, alive, held, response](NavigationActionPolicy policy) {
+    if (policy == NavigationActionPolicy::Cancel || alive.expired()) {
       webkit_policy_decision_ignore(held.get());
-    } else if (!response.canShowMIMEType) {
-      // Shown as WebKit would: a type it cannot display is downloaded.
-      webkit_policy_decision_download(held.get());
-    } else {
-      webkit_policy_decision_use(held.get());
+      return;
     }
+    continueResponse(response, held);
+  });
+  // Part of the navigation already under way (its challenges included).
+  deliverNavigationAction(std::move(action), std::move(answer), true);
+}
+
+void WebKitEngineView::continueResponse(const NavigationResponse& response,
+                                        std::shared_ptr<WebKitPolicyDecision> held) {
+  NavigationResponseDecision answer([held, response](NavigationResponsePolicy policy) {
+    // A type WebKit cannot show is not shown, and never downloaded: the load ends as
+    // "frame load interrupted".
+    if (policy == NavigationResponsePolicy::Cancel || !response.canShowMIMEType)
+      webkit_policy_decision_ignore(held.get());
+    else
+      webkit_policy_decision_use(held.get());
   });
   if (!navigationDelegate_) {
     answer(NavigationResponsePolicy::Allow);
@@ -529,7 +614,6 @@ bool WebKitEngineView::resendWithEmptyBasicCredential(const std::string& challen
     soup_message_headers_replace(headers, "Authorization", "Basic Og==");
   }
   resentURL_ = mainRequest_->url;
-  apiLoadURL_.clear();
   webkit_web_view_load_request(webView_.get(), uriRequest);
   g_object_unref(uriRequest);
   return true;
@@ -546,14 +630,14 @@ gboolean WebKitEngineView::onPermissionRequest(WebKitWebView*, WebKitPermissionR
                                          : MediaCaptureType::Microphone;
   auto held = sharedRef(request);
   PermissionDecisionHandler decision([held](PermissionDecision answer) {
-    // No system prompt exists on this device: a prompt that nobody answers denies.
+    // The delegate answers prompts itself; one handed on here refuses.
     if (answer == PermissionDecision::Grant)
       webkit_permission_request_allow(held.get());
     else
       webkit_permission_request_deny(held.get());
   });
-  // WebKitGTK names no requesting frame; the page's own host stands for it.
-  self->uiDelegate_->requestMediaCapturePermission(hostOf(self->url()), type, std::move(decision));
+  // WebKitGTK names no requesting frame; the extension announced the open requests.
+  self->uiDelegate_->requestMediaCapturePermission(self->mediaCaptureRequests_.requester(), type, std::move(decision));
   return TRUE;
 }
 
@@ -635,6 +719,68 @@ gboolean WebKitEngineView::onLeaveFullscreen(WebKitWebView*, gpointer data) {
     self->fullscreen_ = false;
     if (self->uiDelegate_) self->uiDelegate_->webViewDidExitFullscreen();
   }
+  return FALSE;
+}
+
+// The web-process extension and downloads.
+
+WebKitEngineView* WebKitEngineView::fromWebView(WebKitWebView* webView) {
+  return webView ? static_cast<WebKitEngineView*>(g_object_get_data(G_OBJECT(webView), kEngineViewKey)) : nullptr;
+}
+
+void WebKitEngineView::downloadWasCancelled(const std::string& url) {
+  if (navigationDelegate_) navigationDelegate_->downloadWasCancelled(url);
+}
+
+void WebKitEngineView::configureExtension() {
+  extensionHost_.configurePage(webView_.get(), ExtensionPageConfig{readAccess_, controller_->handlerNames()});
+}
+
+gboolean WebKitEngineView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  namespace protocol = extension_protocol;
+  auto* self = static_cast<WebKitEngineView*>(data);
+  const char* name = webkit_user_message_get_name(message);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  auto is = [&](const char* wanted, const char* format) {
+    return g_str_equal(name, wanted) && parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(format));
+  };
+  if (is(protocol::kNavigation, protocol::kNavigationFormat)) {
+    gboolean mainFrame = FALSE;
+    const char* url = nullptr;
+    const char* mainDocument = nullptr;
+    g_variant_get(parameters, "(b&s&s)", &mainFrame, &url, &mainDocument);
+    self->frames_.announced(FrameAnnouncement{mainFrame != FALSE, url, mainDocument});
+  } else if (is(protocol::kScriptMessage, protocol::kScriptMessageFormat)) {
+    const char* handler = nullptr;
+    const char* body = nullptr;
+    const char* frameURL = nullptr;
+    g_variant_get(parameters, "(&s&s&s)", &handler, &body, &frameURL);
+    self->controller_->deliver(ScriptMessage{handler, body, frameURL});
+  } else if (is(protocol::kMediaCaptureBegan, protocol::kMediaCaptureBeganFormat)) {
+    guint64 request = 0;
+    const char* host = nullptr;
+    gboolean known = FALSE;
+    g_variant_get(parameters, "(t&sb)", &request, &host, &known);
+    self->mediaCaptureRequests_.began(request, known ? std::optional<std::string>(host) : std::nullopt);
+  } else if (is(protocol::kMediaCaptureEnded, protocol::kMediaCaptureEndedFormat)) {
+    guint64 request = 0;
+    g_variant_get(parameters, "(t)", &request);
+    self->mediaCaptureRequests_.ended(request);
+  } else if (is(protocol::kFileReadRefused, protocol::kFileReadRefusedFormat)) {
+    const char* url = nullptr;
+    g_variant_get(parameters, "(&s)", &url);
+    log::warning("WebView", std::string("A page tried to read ") + url +
+                                ", which it was not granted (allowingReadAccessToURL); the load was refused");
+  } else {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+gboolean WebKitEngineView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                         gpointer) {
+  // Saving entries would download; the downloads would be refused anyway.
+  removeSavingEntries(menu);
   return FALSE;
 }
 

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "platform/linux/web/gobject_ref.h"
+#include "platform/linux/web/media_capture_requests.h"
+#include "platform/linux/web/navigation_frames.h"
 #include "platform/linux/web/webkitgtk_cookie_store.h"
 #include "platform/linux/web/webkitgtk_user_content_controller.h"
+#include "platform/linux/web/webkitgtk_web_extension_host.h"
 #include "platform/web_engine.h"
 
 namespace zol::web::gtk {
@@ -19,7 +22,8 @@ namespace zol::web::gtk {
 class WebKitEngineView final : public WebEngineView {
  public:
   WebKitEngineView(WebKitWebContext* context, const WebViewConfiguration& configuration,
-                   std::shared_ptr<WebKitUserContentController> controller, int width, int height);
+                   std::shared_ptr<WebKitUserContentController> controller, WebExtensionHost& extensionHost,
+                   int width, int height);
   ~WebKitEngineView() override;
 
   void setNavigationDelegate(NavigationDelegate* delegate) override { navigationDelegate_ = delegate; }
@@ -57,6 +61,15 @@ class WebKitEngineView final : public WebEngineView {
   void clickAt(double x, double y) override;
   void terminateWebProcess() override;
 
+  // The engine view of a WebKit view, if it is one.
+  static WebKitEngineView* fromWebView(WebKitWebView* webView);
+  // Tells the delegate about a download WebKit started for this view and the engine
+  // cancelled.
+  void downloadWasCancelled(const std::string& url);
+  // The view's widget (tests place it in an on-screen window: WebKitGTK starts media
+  // capture only there).
+  GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
+
  private:
   void applySettings();
   void connectSignals();
@@ -65,7 +78,11 @@ class WebKitEngineView final : public WebEngineView {
   void evaluate(const std::string& script, const char* world, std::function<void(Expected<Value>)> completion);
   void decideNavigationAction(WebKitPolicyDecision* decision, bool newWindow);
   void decideResponse(WebKitPolicyDecision* decision);
+  void continueResponse(const NavigationResponse& response, std::shared_ptr<WebKitPolicyDecision> decision);
   void deliverNavigationAction(NavigationAction action, NavigationActionDecision decision, bool redirect);
+  std::vector<std::string> historyURLs() const;
+  void configureExtension();
+  void refuseUnconfinedFileLoad(const std::string& url);
   // WebKitGTK drops a credential of an empty user and password; for the main
   // document's challenge the load is sent again carrying it. False when that is not
   // this load's case (not the main document, already resent, not a GET).
@@ -80,11 +97,17 @@ class WebKitEngineView final : public WebEngineView {
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
   static void onProgress(GObject*, GParamSpec*, gpointer);
+  static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage*, gpointer);
+  static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
   static gboolean onEnterFullscreen(WebKitWebView*, gpointer);
   static gboolean onLeaveFullscreen(WebKitWebView*, gpointer);
 
   WebViewConfiguration configuration_;
   std::shared_ptr<WebKitUserContentController> controller_;
+  WebKitUserContentController::ObserverId handlerNamesObserver_ = 0;
+  WebExtensionHost& extensionHost_;
+  // What file loads of the page may read (the last file load's grant).
+  std::optional<std::string> readAccess_;
   GObjectPtr<WebKitWebContext> context_;
   GtkWidget* window_ = nullptr;
   GObjectPtr<WebKitWebView> webView_;
@@ -92,8 +115,11 @@ class WebKitEngineView final : public WebEngineView {
   std::string baseUserAgent_;
   // The document's title read when the load finished, until WebKit reports one.
   std::optional<std::string> documentTitle_;
-  // The URL this view was last told to load; its first decision is the main frame's.
-  std::string apiLoadURL_;
+  NavigationFrames frames_;
+  // The main frame's navigation the delegate was last asked about as such; a main
+  // frame response for another URL was not known to be the main frame's when asked.
+  std::string askedMainURL_;
+  MediaCaptureRequests mediaCaptureRequests_;
   bool committed_ = false;
   bool failedThisLoad_ = false;
   // The last main-frame navigation put to the delegate, and whether it was sent again

@@ -160,7 +160,8 @@ Expected<DeviceProfile> DeviceProfile::fromJson(const Value& json) {
   if (!json.is_object()) return profileError(std::string("device profile must be a JSON object, not ") + typeName(json));
   ZOL_TRY(checkKeys(json, "",
                     {"model", "idiom", "systemVersion", "screen", "safeAreaInsets", "darkMode", "preferredLanguages",
-                     "locale", "timeZone", "passcodeSet", "biometry", "appStore", "network"}));
+                     "locale", "timeZone", "passcodeSet", "biometry", "appStore", "network",
+                     "photoAuthorization"}));
   DeviceProfile profile;
   ZOL_TRY(readText(json, "", "model", profile.model));
   ZOL_TRY(readText(json, "", "idiom", profile.idiom));
@@ -182,6 +183,13 @@ Expected<DeviceProfile> DeviceProfile::fromJson(const Value& json) {
   ZOL_TRY(readBool(json, "", "passcodeSet", profile.passcodeSet));
   ZOL_TRY(readBiometry(json, profile));
   ZOL_TRY(readBool(json, "", "appStore", profile.appStore));
+  ZOL_TRY(readText(json, "", "photoAuthorization", profile.photoAuthorization));
+  const auto& access = profile.photoAuthorization;
+  if (access != "notDetermined" && access != "authorized" && access != "denied" && access != "restricted" &&
+      access != "limited") {
+    return profileError("device profile key \"photoAuthorization\" must be \"notDetermined\", \"authorized\", "
+                        "\"denied\", \"restricted\" or \"limited\"");
+  }
   auto network = readObject(json, "network");
   ZOL_TRY(network);
   if (*network) profile.network = **network;

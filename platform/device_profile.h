@@ -41,6 +41,9 @@ struct DeviceProfile {
   bool biometryEnrolled = true;
   bool appStore = false;
   Value network = Value::object();  // service address overrides and reachability
+  // The application's photo-library access: "notDetermined", "authorized", "denied",
+  // "restricted" or "limited".
+  std::string photoAuthorization = "notDetermined";
 
   // Every key optional; unknown keys and wrong types are errors naming the key.
   static Expected<DeviceProfile> fromJson(const Value& json);

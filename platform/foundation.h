@@ -3,6 +3,7 @@
 // notification centre, digests.
 
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/character_set.h"
 #include "platform/foundation/container.h"
 #include "platform/foundation/crypto.h"
 #include "platform/foundation/file_system.h"

@@ -15,6 +15,8 @@ namespace zol {
 class Keychain;
 class LocalAuthentication;
 class SharedWebCredentials;
+class UNUserNotificationCenter;
+class ApnsConnection;
 
 struct Environment {
   Dispatch& dispatch;
@@ -30,6 +32,9 @@ struct Environment {
   std::shared_ptr<LocalAuthentication> localAuthentication = nullptr;
   std::shared_ptr<Keychain> keychain = nullptr;
   std::shared_ptr<SharedWebCredentials> sharedWebCredentials = nullptr;
+  // The device's notification centre for this application and its APNs connection.
+  std::shared_ptr<UNUserNotificationCenter> userNotificationCenter = nullptr;
+  std::shared_ptr<ApnsConnection> apns = nullptr;
 };
 
 }  // namespace zol

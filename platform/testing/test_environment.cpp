@@ -6,6 +6,7 @@
 #include "platform/keychain.h"
 #include "platform/local_authentication.h"
 #include "platform/shared_web_credentials.h"
+#include "platform/user_notifications.h"
 
 namespace zol {
 namespace {
@@ -43,6 +44,7 @@ TestEnvironment::TestEnvironment(Options options)
        environment_->localAuthentication});
   environment_->sharedWebCredentials = std::make_shared<SharedWebCredentials>(
       environment_->keychain, SharedWebCredentials::domainsFor(bundle_->infoDictionary()));
+  require(attachUserNotifications(*environment_, bundle_->bundleIdentifier()), "notifications");
 }
 
 TestEnvironment::~TestEnvironment() {

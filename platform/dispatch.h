@@ -15,6 +15,8 @@ namespace zol {
 using Task = std::function<void()>;
 using Duration = std::chrono::steady_clock::duration;
 using TimePoint = std::chrono::steady_clock::time_point;
+// A moment on the wall clock (NSDate).
+using Date = std::chrono::system_clock::time_point;
 
 // The platform clock. Thread-safe.
 class Clock {
@@ -23,6 +25,9 @@ class Clock {
 
   virtual ~Clock() = default;
   virtual TimePoint now() const = 0;
+  // The wall clock (date and time of day). It moves with now(): a manual clock moves
+  // both, so calendar-based work follows the same steps as timers.
+  virtual Date wallNow() const { return std::chrono::system_clock::now(); }
 
   // Calls `fire` exactly once at or after `deadline`, unless cancelled first. `fire`
   // runs on the clock's own thread (system clock) or inside ManualClock::advance, so

@@ -16,6 +16,8 @@ class Keychain;
 class LocalAuthentication;
 class NetworkReachability;
 class SharedWebCredentials;
+class UNUserNotificationCenter;
+class ApnsConnection;
 
 struct Environment {
   Dispatch& dispatch;
@@ -33,6 +35,9 @@ struct Environment {
   std::shared_ptr<SharedWebCredentials> sharedWebCredentials = nullptr;
   // Whether the device's network reaches anything; every HTTPS client consults it.
   std::shared_ptr<NetworkReachability> networkReachability = nullptr;
+  // The device's notification centre for this application and its APNs connection.
+  std::shared_ptr<UNUserNotificationCenter> userNotificationCenter = nullptr;
+  std::shared_ptr<ApnsConnection> apns = nullptr;
 };
 
 }  // namespace zol

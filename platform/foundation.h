@@ -1,8 +1,9 @@
 #pragma once
-// Foundation: main bundle, sandbox container, files, property lists, user defaults,
+// Foundation: main bundle, calendar, sandbox container, files, property lists, user defaults,
 // notification centre, digests.
 
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/calendar.h"
 #include "platform/foundation/character_set.h"
 #include "platform/foundation/container.h"
 #include "platform/foundation/crypto.h"

@@ -25,6 +25,7 @@ Expected<double> parseSeconds(std::string_view text) {
 std::string usageText() {
   return "usage: zolhost run APP_DIR [--container DIR] [--device PROFILE.json] [--device-data DIR]\n"
          "                           [--control] [--test] [--timeout SECONDS]\n"
+         "                           [--launch-notification FILE.json]\n"
          "       zolhost help\n"
          "\n"
          "  APP_DIR        application bundle: Info.plist, main.jsbundle\n"
@@ -34,7 +35,10 @@ std::string usageText() {
          "  --device-data  the simulated device's own data (default: $XDG_DATA_HOME/zolhost/device)\n"
          "  --control      read device-control commands as JSON lines on standard input\n"
          "  --test         install DeviceControl for test bundles\n"
-         "  --timeout      end the run after SECONDS with status 124\n";
+         "  --timeout      end the run after SECONDS with status 124\n"
+         "  --launch-notification\n"
+         "                 start the application as a tap on the remote notification whose\n"
+         "                 payload (a JSON dictionary) FILE.json holds\n";
 }
 
 Expected<HostCommand> parseCommandLine(std::span<const std::string_view> arguments) {
@@ -68,6 +72,8 @@ Expected<HostCommand> parseCommandLine(std::span<const std::string_view> argumen
       ZOL_TRY(takePath(argument, options.deviceProfile));
     } else if (argument == "--device-data") {
       ZOL_TRY(takePath(argument, options.deviceData));
+    } else if (argument == "--launch-notification") {
+      ZOL_TRY(takePath(argument, options.launchNotification));
     } else if (argument == "--control") {
       options.control = true;
     } else if (argument == "--test") {

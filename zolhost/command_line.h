@@ -1,7 +1,7 @@
 #pragma once
 // The zolhost command line:
 //   zolhost run APP_DIR [--container DIR] [--device PROFILE.json] [--device-data DIR]
-//               [--control] [--test] [--timeout SECONDS]
+//               [--control] [--test] [--timeout SECONDS] [--launch-notification FILE.json]
 //   zolhost help
 // Parsing only; no file is touched.
 
@@ -24,6 +24,8 @@ struct RunOptions {
   bool control = false;
   bool test = false;
   std::optional<double> timeoutSeconds;
+  // A remote notification's payload (JSON): the run starts as a tap on it would.
+  std::optional<std::filesystem::path> launchNotification;
 };
 
 struct HelpRequest {};

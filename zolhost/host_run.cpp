@@ -15,10 +15,12 @@
 #include "app/application_main.h"
 #include "platform/foundation.h"
 #include "platform/keychain.h"
+#include "platform/linux/notifications/device_notifications.h"
 #include "platform/local_authentication.h"
 #include "platform/network_reachability.h"
-#include "platform/shared_web_credentials.h"
 #include "platform/log.h"
+#include "platform/shared_web_credentials.h"
+#include "platform/user_notifications.h"
 #include "zolhost/control_session.h"
 #include "zolhost/host_paths.h"
 #include "zolhost/line_reader.h"
@@ -39,6 +41,17 @@ void writeAnswerLine(const Value& answer) {
   std::lock_guard lock(mutex);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
+}
+
+// The payload of the notification a --launch-notification run starts from.
+Expected<Value> readLaunchNotification(const std::filesystem::path& path) {
+  auto text = fs::readFile(path);
+  if (!text) return unexpected(Error::make("usage", 1, "cannot read " + path.string() + ": " + text.error().message));
+  Value payload = Value::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (payload.is_discarded() || !payload.is_object()) {
+    return unexpected(Error::make("usage", 1, path.string() + " must hold a JSON dictionary (a notification's payload)"));
+  }
+  return payload;
 }
 
 int exitStatusFrom(int status) { return std::clamp(status, 0, 255); }
@@ -80,6 +93,13 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
   if (!bundle) {
     return fail(kStartupFailureStatus,
                 "cannot open application bundle " + appDirectory.string() + ": " + bundle.error().message);
+  }
+
+  std::optional<Value> launchNotification;
+  if (options.launchNotification) {
+    auto payload = readLaunchNotification(*options.launchNotification);
+    if (!payload) return fail(kStartupFailureStatus, payload.error().message);
+    launchNotification = std::move(*payload);
   }
 
   DeviceProfile profile;
@@ -127,6 +147,9 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
       environment.keychain, SharedWebCredentials::domainsFor(bundle->infoDictionary()));
   environment.networkReachability =
       std::make_shared<NetworkReachability>(notificationCenter, NetworkReachability::initiallyReachable(profile));
+  if (auto attached = attachUserNotifications(environment, identifier); !attached) {
+    return fail(kStartupFailureStatus, attached.error().message);
+  }
   auto mainQueue = dispatch->mainQueue();
 
   // The launch goes ahead (the runtime shows an empty window), but the run fails.
@@ -180,8 +203,14 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
       });
     }
   };
-  hooks.didFinishLaunching = [&](UIApplication&, bool) {
+  hooks.didFinishLaunching = [&](UIApplication& application, bool) {
     if (scriptMissing) mainQueue->post([exitRun] { exitRun(kStartupFailureStatus); });
+    // The tap's response follows once the application is active, as after a real launch.
+    if (launchNotification) {
+      mainQueue->post([&application, payload = *launchNotification] {
+        device_notifications::respondToLaunchNotification(application, payload);
+      });
+    }
   };
   hooks.willExit = [&](UIApplication&) {
     controlInput.reset();
@@ -189,7 +218,9 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
     signals.reset();
     if (!standardDefaults.synchronize()) log::error("zolhost", "could not write the standard user defaults");
   };
-  return UIApplicationMain(environment, delegate, std::nullopt, std::move(hooks));
+  std::optional<Value> launchOptions;
+  if (launchNotification) launchOptions = device_notifications::launchOptionsForNotification(*launchNotification);
+  return UIApplicationMain(environment, delegate, launchOptions, std::move(hooks));
 }
 
 }  // namespace zol

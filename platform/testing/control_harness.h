@@ -27,7 +27,9 @@ class ControlHarness {
  public:
   // `drain` runs the queued work so that an asynchronous reply arrives.
   ControlHarness(Environment& environment, std::shared_ptr<UIWindow> window, std::function<void()> drain)
-      : application_(environment, std::make_shared<SingleWindowAppDelegate>(std::move(window))),
+      : ControlHarness(environment, std::make_shared<SingleWindowAppDelegate>(std::move(window)), std::move(drain)) {}
+  ControlHarness(Environment& environment, std::shared_ptr<UIApplicationDelegate> delegate, std::function<void()> drain)
+      : application_(environment, std::move(delegate)),
         control_{environment, application_, nullptr, [](int) {}},
         drain_(std::move(drain)) {}
 

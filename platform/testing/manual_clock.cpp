@@ -7,6 +7,11 @@ TimePoint ManualClock::now() const {
   return now_;
 }
 
+Date ManualClock::wallNow() const {
+  std::lock_guard lock(mutex_);
+  return kWallEpoch + std::chrono::duration_cast<Date::duration>(now_ - kEpoch);
+}
+
 Clock::TimerId ManualClock::schedule(TimePoint deadline, Task fire) {
   std::lock_guard lock(mutex_);
   const TimerId id = nextId_++;

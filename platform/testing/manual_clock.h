@@ -17,7 +17,11 @@ class ManualClock final : public Clock {
   // A fixed, non-zero start so code that subtracts durations from now() stays valid.
   static constexpr TimePoint kEpoch = TimePoint(std::chrono::hours(24));
 
+  // wallNow() is kWallEpoch plus the time advanced so far.
+  static constexpr Date kWallEpoch = Date(std::chrono::seconds(1767225600));  // 2026-01-01T00:00:00Z
+
   TimePoint now() const override;
+  Date wallNow() const override;
   TimerId schedule(TimePoint deadline, Task fire) override;
   void cancel(TimerId id) override;
 

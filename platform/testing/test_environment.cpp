@@ -7,6 +7,7 @@
 #include "platform/local_authentication.h"
 #include "platform/network_reachability.h"
 #include "platform/shared_web_credentials.h"
+#include "platform/user_notifications.h"
 
 namespace zol {
 namespace {
@@ -46,6 +47,7 @@ TestEnvironment::TestEnvironment(Options options)
       environment_->keychain, SharedWebCredentials::domainsFor(bundle_->infoDictionary()));
   environment_->networkReachability =
       std::make_shared<NetworkReachability>(notificationCenter_, NetworkReachability::initiallyReachable(device_));
+  require(attachUserNotifications(*environment_, bundle_->bundleIdentifier()), "notifications");
 }
 
 TestEnvironment::~TestEnvironment() {

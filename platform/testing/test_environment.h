@@ -3,8 +3,9 @@
 // destruction) holding the container, an application bundle with an Info.plist and
 // the device data directory, plus the device profile, a notification centre, the
 // standard user defaults, the device's authentication and keychain (its database is
-// opened on first use) and a ManualDispatch. Test thread only. Set-up failures
-// throw std::runtime_error so the test reports them.
+// opened on first use), its user-notification centre and APNs connection, and a
+// ManualDispatch. Test thread only. Set-up failures throw std::runtime_error so the
+// test reports them.
 
 #include <filesystem>
 #include <memory>

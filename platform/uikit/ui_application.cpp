@@ -15,11 +15,18 @@ UIApplication::UIApplication(Environment& environment, std::shared_ptr<UIApplica
       runLoop_(environment.dispatch.mainQueue()),
       delegate_(std::move(delegate)),
       screen_(environment.device),
-      previous_(sharedSlot()) {
+      previous_(sharedSlot()),
+      delegateClass_(*delegate_),
+      relay_(AppDelegateRelay::enabledByInfo(environment.mainBundle.infoDictionary()) &&
+                 environment.mainBundle.bundlePath().extension() != ".appex",
+             environment.dispatch.mainQueue(), delegateClass_),
+      self_(std::make_shared<UIApplication*>(this)) {
   sharedSlot() = this;
+  attachNotificationServices();
 }
 
 UIApplication::~UIApplication() {
+  detachNotificationServices();
   if (sharedSlot() == this) sharedSlot() = previous_;
 }
 

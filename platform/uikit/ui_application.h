@@ -2,10 +2,18 @@
 // UIApplication: the application's state, delegate and main screen. Main thread only.
 // One per process, created by UIApplicationMain.
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/environment.h"
+#include "platform/uikit/app_delegate_class.h"
+#include "platform/uikit/app_delegate_relay.h"
+#include "platform/uikit/ui_application_delegate_callbacks.h"
 #include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_screen.h"
 #include "platform/uikit/ui_status_bar.h"
@@ -18,7 +26,15 @@ enum class UIApplicationState { Active, Inactive, Background };
 
 class UIApplication;
 
-class UIApplicationDelegate {
+// The launch-options key under which a notification that launched the application
+// hands its payload.
+inline constexpr std::string_view kUIApplicationLaunchOptionsRemoteNotificationKey =
+    "UIApplicationLaunchOptionsRemoteNotificationKey";
+
+using UIBackgroundTaskIdentifier = std::uint64_t;
+inline constexpr UIBackgroundTaskIdentifier UIBackgroundTaskInvalid = 0;
+
+class UIApplicationDelegate : public UIApplicationDelegateCallbacks {
  public:
   virtual ~UIApplicationDelegate() = default;
   // Launch options are keyed by the launch-option keys' texts; none when not given.
@@ -73,7 +89,42 @@ class UIApplication {
   // with {"window": <class name>}.
   void windowVisibilityChanged(const UIWindow& window);
 
+  // ---- Remote notifications, the delegate relay and background tasks
+  // (ui_application_remote_notifications.cpp).
+  AppDelegateRelay& delegateRelay() { return relay_; }
+  // The delegate's callbacks as its class has them (to attach one it lacks).
+  AppDelegateClass& delegateClass() { return delegateClass_; }
+  // What the system calls for a relayed callback: the relay once installed, else the
+  // delegate's class.
+  UIApplicationDelegateCallbacks& delegateCallbacks();
+  bool delegateResponds(AppDelegateCallback callback) { return delegateCallbacks().respondsTo(callback); }
+
+  // Asks APNs for a device token; the answer reaches the delegate's registration
+  // callbacks on the main thread (a silent APNs never answers).
+  void registerForRemoteNotifications();
+  void unregisterForRemoteNotifications();
+  bool isRegisteredForRemoteNotifications() const;
+  // The device hands over a remote notification in the current state. False when
+  // the delegate takes none (then `systemCompletion` is never called).
+  bool deliverRemoteNotification(const Value& userInfo, UIApplicationDelegateCallbacks::FetchCompletion systemCompletion);
+
+  // A task that asks for time in the background. The expiration handler runs once if
+  // the task is still running kBackgroundTaskAllowance after it began while the
+  // application is in the background.
+  static constexpr Duration kBackgroundTaskAllowance = std::chrono::seconds(30);
+  UIBackgroundTaskIdentifier beginBackgroundTask(std::string name, std::function<void()> expirationHandler);
+  void endBackgroundTask(UIBackgroundTaskIdentifier identifier);
+  std::vector<std::string> runningBackgroundTasks() const;
+
  private:
+  struct BackgroundTask {
+    std::string name;
+    std::function<void()> expirationHandler;
+    Clock::TimerId expiry = 0;
+  };
+  void attachNotificationServices();
+  void detachNotificationServices();
+
   Environment& environment_;
   UIRunLoop::Installation runLoop_;
   std::shared_ptr<UIApplicationDelegate> delegate_;
@@ -81,6 +132,12 @@ class UIApplication {
   UIApplicationState state_ = UIApplicationState::Inactive;
   ApplicationStatusBar statusBar_;
   UIApplication* previous_ = nullptr;
+  AppDelegateClass delegateClass_;
+  AppDelegateRelay relay_;
+  std::map<UIBackgroundTaskIdentifier, BackgroundTask> backgroundTasks_;
+  UIBackgroundTaskIdentifier nextBackgroundTask_ = 1;
+  // Answers that arrive after the application ended find it gone.
+  std::shared_ptr<UIApplication*> self_;
 };
 
 }  // namespace zol

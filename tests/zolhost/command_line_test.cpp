@@ -11,7 +11,7 @@ Expected<HostCommand> parse(std::vector<std::string_view> arguments) { return pa
 
 TEST(CommandLineTest, ChecksThatEveryOptionIsRead) {
   auto command = parse({"run", "App.app", "--container", "/c", "--device", "p.json", "--device-data", "/d", "--control",
-                        "--test", "--timeout", "2.5"});
+                        "--test", "--timeout", "2.5", "--launch-notification", "tap.json"});
   ASSERT_TRUE(command) << command.error().message;
   const auto& options = std::get<RunOptions>(*command);
   EXPECT_EQ(options.appDirectory, "App.app");
@@ -21,6 +21,7 @@ TEST(CommandLineTest, ChecksThatEveryOptionIsRead) {
   EXPECT_TRUE(options.control);
   EXPECT_TRUE(options.test);
   EXPECT_EQ(options.timeoutSeconds, 2.5);
+  EXPECT_EQ(options.launchNotification, std::filesystem::path("tap.json"));
 }
 
 TEST(CommandLineTest, ChecksThatOptionsMayComeBeforeTheAppDirectoryAndDefaultToNone) {
@@ -34,6 +35,7 @@ TEST(CommandLineTest, ChecksThatOptionsMayComeBeforeTheAppDirectoryAndDefaultToN
   EXPECT_FALSE(options.deviceProfile);
   EXPECT_FALSE(options.deviceData);
   EXPECT_FALSE(options.timeoutSeconds);
+  EXPECT_FALSE(options.launchNotification);
 }
 
 TEST(CommandLineTest, ChecksThatHelpIsACommand) {
@@ -78,6 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgumentsCase{"TimeoutNegative", {"run", "A", "--timeout", "-3"}, "positive number"},
                       BadArgumentsCase{"TimeoutTrailingText", {"run", "A", "--timeout", "5s"}, "positive number"},
                       BadArgumentsCase{"TimeoutInfinite", {"run", "A", "--timeout", "inf"}, "positive number"},
+                      BadArgumentsCase{"LaunchNotificationWithoutValue", {"run", "A", "--launch-notification"},
+                                       "--launch-notification needs a value"},
+                      BadArgumentsCase{"LaunchNotificationTwice",
+                                       {"run", "A", "--launch-notification", "x", "--launch-notification", "y"},
+                                       "--launch-notification given twice"},
                       BadArgumentsCase{"HelpWithArguments", {"help", "run"}, "help takes no arguments"}),
     [](const auto& info) { return std::string(info.param.name); });
 

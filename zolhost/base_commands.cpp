@@ -33,19 +33,10 @@ void describe(const Value& /*command*/, ControlContext& context, ControlReply re
   reply(std::move(answer));
 }
 
-const char* stateName(UIApplicationState state) {
-  switch (state) {
-    case UIApplicationState::Active: return "active";
-    case UIApplicationState::Inactive: return "inactive";
-    case UIApplicationState::Background: return "background";
-  }
-  return "inactive";
-}
-
 void appState(const Value& command, ControlContext& context, ControlReply reply) {
   auto state = command.find("state");
   if (state == command.end()) {
-    reply(Value{{"state", stateName(context.application.applicationState())}});
+    reply(Value{{"state", applicationStateName(context.application.applicationState())}});
     return;
   }
   if (!state->is_string()) {
@@ -65,7 +56,7 @@ void appState(const Value& command, ControlContext& context, ControlReply reply)
     return;
   }
   context.application.moveToState(target);
-  reply(Value{{"state", stateName(context.application.applicationState())}});
+  reply(Value{{"state", applicationStateName(context.application.applicationState())}});
 }
 
 void memoryWarning(const Value& /*command*/, ControlContext& context, ControlReply reply) {

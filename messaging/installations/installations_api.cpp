@@ -1,9 +1,9 @@
 #include "messaging/installations/installations_api.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
+#include "messaging/percent_escape.h"
 #include "platform/log.h"
 
 namespace zol::messaging {
@@ -14,20 +14,7 @@ constexpr auto kRetryDelay = std::chrono::seconds(1);
 
 // Identifiers travel in the address path: anything but unreserved characters is escaped
 // so that no value can change which resource is addressed.
-std::string pathSegment(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kDigits[c >> 4]);
-      out.push_back(kDigits[c & 15]);
-    }
-  }
-  return out;
-}
+std::string pathSegment(std::string_view text) { return percentEscape(text, "-_.~"); }
 
 std::string clientVersionText() { return "i:" + std::string(kInstallationsClientVersion); }
 

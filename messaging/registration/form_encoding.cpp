@@ -1,26 +1,12 @@
 #include "messaging/registration/form_encoding.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "messaging/percent_escape.h"
 
 namespace zol::messaging {
 
-std::string encodeFormValue(std::string_view value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  static constexpr std::string_view kKept = "-._~!$'()*,/:?@";
-  std::string out;
-  out.reserve(value.size());
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || kKept.find(static_cast<char>(c)) != std::string_view::npos) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kDigits[c >> 4]);
-      out.push_back(kDigits[c & 15]);
-    }
-  }
-  return out;
-}
+std::string encodeFormValue(std::string_view value) { return percentEscape(value, "-._~!$'()*,/:?@"); }
 
 std::string formBody(const FormFields& fields) {
   std::string body;

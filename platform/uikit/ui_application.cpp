@@ -10,6 +10,15 @@ UIApplication*& sharedSlot() {
 }
 }  // namespace
 
+const char* applicationStateName(UIApplicationState state) {
+  switch (state) {
+    case UIApplicationState::Active: return "active";
+    case UIApplicationState::Inactive: return "inactive";
+    case UIApplicationState::Background: return "background";
+  }
+  return "inactive";
+}
+
 UIApplication::UIApplication(Environment& environment, std::shared_ptr<UIApplicationDelegate> delegate)
     : environment_(environment),
       runLoop_(environment.dispatch.mainQueue()),

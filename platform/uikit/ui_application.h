@@ -23,6 +23,8 @@
 namespace zol {
 
 enum class UIApplicationState { Active, Inactive, Background };
+// "active", "inactive" or "background", as device control reports the state.
+const char* applicationStateName(UIApplicationState state);
 
 class UIApplication;
 

@@ -10,15 +10,6 @@ namespace {
 
 constexpr std::string_view kLogCategory = "UserNotifications";
 
-const char* stateName(UIApplicationState state) {
-  switch (state) {
-    case UIApplicationState::Active: return "active";
-    case UIApplicationState::Inactive: return "inactive";
-    case UIApplicationState::Background: return "background";
-  }
-  return "inactive";
-}
-
 const char* fetchResultName(UIBackgroundFetchResult result) {
   switch (result) {
     case UIBackgroundFetchResult::NewData: return "newData";
@@ -93,7 +84,7 @@ Expected<Value> deliverPush(UIApplication& application, const Value& payload) {
   const bool wakes = wakesApplication(payload);
   Value record{{"identifier", identifier},
                {"date", Calendar::isoText(notification.date)},
-               {"state", stateName(application.applicationState())},
+               {"state", applicationStateName(application.applicationState())},
                {"payload", payload},
                {"visible", visible},
                {"shown", false},

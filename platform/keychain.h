@@ -69,6 +69,9 @@ class Keychain : public std::enable_shared_from_this<Keychain> {
 
   // SecItemAdd. kDuplicateItem when an item with the same identity exists.
   OSStatus add(const KeychainItemAttributes& attributes);
+  // The checks add() makes before storing (parameters, entitlement, a passcode for
+  // the protection asked): a caller replacing an item runs them before deleting it.
+  OSStatus checkAddable(const KeychainItemAttributes& attributes) const;
   // SecItemCopyMatching. Reading the data of an access-controlled item shows a prompt
   // (with the query's operation prompt) unless the query says AuthenticationUI::Fail;
   // a cancel answers sec::kUserCanceled, a failure sec::kAuthFailed.

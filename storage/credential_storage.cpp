@@ -73,6 +73,7 @@ void CredentialStorage::store(CredentialKind kind, const std::string& server, co
     item.accessible = options.accessible;
   }
 
+  if (OSStatus addable = keychain_->checkAddable(item); addable != sec::kSuccess) return reply(rejectWith(addable));
   (void)keychain_->remove(queryFor(kind, key, options.cloudSync));
   OSStatus status = keychain_->add(item);
   if (status != sec::kSuccess && status != sec::kItemNotFound) return reply(rejectWith(status));

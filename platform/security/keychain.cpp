@@ -66,15 +66,18 @@ OSStatus Keychain::checkProtectionPossible(const KeychainItemAttributes& attribu
   return sec::kSuccess;
 }
 
-OSStatus Keychain::add(const KeychainItemAttributes& attributes) {
+OSStatus Keychain::checkAddable(const KeychainItemAttributes& attributes) const {
   if (attributes.accessible && attributes.accessControl) return sec::kParam;
   if (attributes.itemClass == KeychainItemClass::Key && attributes.data.empty()) return sec::kParam;
-  auto groups = groupsToSearch(attributes.accessGroup);
-  if (!groups) return groups.error();
-  if (OSStatus possible = checkProtectionPossible(attributes); possible != sec::kSuccess) return possible;
+  if (auto groups = groupsToSearch(attributes.accessGroup); !groups) return groups.error();
+  return checkProtectionPossible(attributes);
+}
+
+OSStatus Keychain::add(const KeychainItemAttributes& attributes) {
+  if (OSStatus addable = checkAddable(attributes); addable != sec::kSuccess) return addable;
 
   KeychainItemAttributes stored = attributes;
-  stored.accessGroup = groups->front();
+  stored.accessGroup = groupsToSearch(attributes.accessGroup)->front();
   if (!stored.accessControl) stored.accessible = stored.accessible.value_or(KeychainAccessible::AfterFirstUnlock);
   if (stored.itemClass == KeychainItemClass::GenericPassword) stored.service = stored.service.value_or("");
   if (stored.itemClass == KeychainItemClass::InternetPassword) stored.server = stored.server.value_or("");

@@ -212,9 +212,17 @@ TEST_F(CredentialStoreTest, AStoreThatCannotProtectTheCredentialKeepsTheOldOne) 
   EXPECT_EQ(call("readServiceCredential", {Value{{"service", "mail"}}}).value["password"], "old");
 
   // An accessibility that needs the passcode fails at the keychain instead.
-  Settlement unavailable = storeService(Value{{"service", "pin"}, {"accessible", "AccessibleWhenPasscodeSetThisDeviceOnly"}});
+  Settlement unavailable = storeService(Value{{"service", "mail"}, {"accessible", "AccessibleWhenPasscodeSetThisDeviceOnly"}});
   EXPECT_EQ(unavailable.code, "-25291");
   EXPECT_EQ(unavailable.message, "No keychain is available. You may need to restart your computer.");
+  EXPECT_EQ(call("readServiceCredential", {Value{{"service", "mail"}}}).value["password"], "old");
+}
+
+TEST_F(CredentialStoreTest, AStoreIntoAGroupNotEntitledKeepsTheOldOne) {
+  ASSERT_TRUE(storeService(Value{{"service", "mail"}}, "ann", "old").resolved);
+  Settlement refused = storeService(Value{{"service", "mail"}, {"accessGroup", "someone.else"}}, "ann", "new");
+  EXPECT_EQ(refused.code, "-34018");
+  EXPECT_EQ(call("readServiceCredential", {Value{{"service", "mail"}}}).value["password"], "old");
 }
 
 TEST_F(CredentialStoreTest, RemovingThePasscodeTakesThisDeviceOnlyPasscodeCredentials) {

@@ -7,24 +7,12 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/foundation/file_descriptor.h"
+
 namespace zol::storage {
 namespace {
 
 constexpr std::string_view kStagedMarker = ".staged-";
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 Error systemError(int code, const std::filesystem::path& path) { return Error::posix(code, path.string()); }
 
@@ -39,7 +27,7 @@ StagedValueFiles::~StagedValueFiles() {
 Expected<void> StagedValueFiles::stage(const std::string& key, const std::filesystem::path& target,
                                        std::string_view bytes) {
   std::string name = target.string() + std::string(kStagedMarker) + "XXXXXX";
-  Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
+  fs::FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
   if (file.get() < 0) return unexpected(systemError(errno, target));
   // mkostemp's owner-only permissions suit the application's private data.
   for (std::size_t written = 0; written < bytes.size();) {
@@ -73,13 +61,13 @@ std::vector<std::pair<std::string, Error>> StagedValueFiles::commit() {
   std::vector<std::pair<std::string, Error>> failures;
   if (staged_.empty()) return failures;
   const std::filesystem::path directory = staged_.begin()->second.target.parent_path();
-  Descriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  fs::FileDescriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
   // One flush of the file system instead of one per file: the contents must be on
   // disk before any rename makes them reachable.
   if (directoryFd.get() < 0 || ::syncfs(directoryFd.get()) != 0) {
     for (const auto& [key, staged] : staged_) {
-      Descriptor file(::open(staged.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+      fs::FileDescriptor file(::open(staged.temporary.c_str(), O_RDONLY | O_CLOEXEC));
       if (file.get() < 0 || ::fsync(file.get()) != 0) failures.emplace_back(key, systemError(errno, staged.target));
     }
   }

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/file_descriptor.h"
+
 namespace zol::fs {
 namespace {
 
@@ -19,27 +21,6 @@ Unexpected<Error> posixError(int code, const std::filesystem::path& path) { retu
 Unexpected<Error> fromErrorCode(const std::error_code& code, const std::filesystem::path& path) {
   return posixError(code.value() != 0 ? code.value() : EIO, path);
 }
-
-// Closes the descriptor on every path out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closing can report a delayed write error, so it is checked once by the writer.
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd);
-  }
-
- private:
-  int fd_;
-};
 
 Expected<void> writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
   while (!bytes.empty()) {

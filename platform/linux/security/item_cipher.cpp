@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/foundation/file_descriptor.h"
+
 namespace zol {
 namespace {
 
@@ -23,22 +25,8 @@ struct ContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 Expected<std::array<unsigned char, ItemCipher::kKeySize>> readKey(const std::filesystem::path& keyFile) {
-  Descriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  fs::FileDescriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (file.get() < 0) return unexpected(Error::posix(errno, keyFile.string()));
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return unexpected(Error::posix(errno, keyFile.string()));
@@ -57,7 +45,7 @@ Expected<void> createKey(const std::filesystem::path& keyFile) {
   std::string staging = keyFile.string() + ".XXXXXX";
   int fd = ::mkstemp(staging.data());
   if (fd < 0) return unexpected(Error::posix(errno, staging));
-  Descriptor file(fd);
+  fs::FileDescriptor file(fd);
   bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) &&
                  ::fsync(fd) == 0;
   OPENSSL_cleanse(key.data(), key.size());

@@ -1,6 +1,7 @@
 #include "screens/page_content_view.h"
 
 #include "platform/script/class_registry.h"
+#include "screens/page_sheet.h"
 #include "screens/page_view.h"
 
 namespace zol {
@@ -26,6 +27,11 @@ namespace zol {
 
 PageContentView::~PageContentView() {
   if (screen_) screen_->forgetContentWrapper(this);
+}
+
+void PageContentView::updateLayout(Rect frame) {
+  ComponentView::updateLayout(frame);
+  if (screen_) screen_->sheet().contentDidLayout(frame);
 }
 
 }  // namespace zol

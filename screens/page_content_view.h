@@ -19,6 +19,8 @@ class PageContentView : public ComponentView {
   PageView* screen() const { return screen_; }
   // The frame most recently laid out.
   const Rect& reportedFrame() const { return view_->frame(); }
+  // Each layout reports the frame to the screen (a form sheet may fit its content).
+  void updateLayout(Rect frame) override;
 
  private:
   std::shared_ptr<UIView> view_;

@@ -8,6 +8,7 @@
 #include "screens/interaction_manager.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_stack_view.h"
+#include "screens/page_sheet.h"
 #include "screens/page_view.h"
 
 namespace zol {
@@ -75,10 +76,23 @@ void PageController::computeDismissCount() {
   dismissCount_ = difference < 2 ? 1 : difference;
 }
 
+void PageController::presentViewController(std::shared_ptr<UIViewController> controller, bool animated,
+                                           std::function<void()> completion) {
+  PageStackView* stack = !parentViewController() && screen_ ? screen_->stack() : nullptr;
+  UIViewControllerTransitionCoordinator* running =
+      stack ? stack->navigationController().transitionCoordinator() : nullptr;
+  auto later = [weak = weak_from_this(), controller, animated, completion](UIViewControllerTransitionContext&) {
+    if (auto self = weak.lock()) self->UIViewController::presentViewController(controller, animated, completion);
+  };
+  if (running && running->animateAlongsideTransition(nullptr, later)) return;
+  UIViewController::presentViewController(std::move(controller), animated, std::move(completion));
+}
+
 void PageController::viewWillAppear(bool /*animated*/) {
   if (swiping_) {
     shouldNotify_ = false;
   } else {
+    if (screen_) screen_->sheet().installBackdropTap();
     if (screen_) screen_->sendEvent("willAppear");
     if (auto* coordinator = transitionCoordinator(); coordinator && coordinator->isInteractive()) swiping_ = true;
   }

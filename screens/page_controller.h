@@ -44,6 +44,11 @@ class PageController : public UIViewController {
   // Replaces the screen's view by a snapshot of it (the view leaves for good).
   void replaceViewWithSnapshot();
 
+  // Presenting from a screen outside a navigation controller (a modal) waits while its
+  // stack's navigation controller has a transition under way.
+  void presentViewController(std::shared_ptr<UIViewController> controller, bool animated,
+                             std::function<void()> completion = nullptr) override;
+
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;

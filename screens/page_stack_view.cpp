@@ -10,6 +10,7 @@
 #include "screens/nav_stack_controller.h"
 #include "screens/page_controller.h"
 #include "screens/page_view.h"
+#include "screens/stack_gestures.h"
 #include "screens/stack_transition_animator.h"
 
 namespace zol {
@@ -18,7 +19,6 @@ ZOL_REGISTER_VIEW_CLASS(PageStackView, true);
 
 namespace {
 constexpr const char* kCategory = "PageStackView";
-constexpr auto kPreventedPopDelay = std::chrono::milliseconds(10);
 
 // The stack's own view: attaches on entering a window, lays out the navigation view
 // and blocks touches on itself while a transition runs (when asked to).
@@ -38,7 +38,11 @@ class PageStackNativeView : public UIView, public InteractionBlockable {
   void layoutSubviews() override {
     if (onLayout) onLayout();
   }
-  Value describeDetails() const override { return details ? details() : Value::object(); }
+  Value describeDetails() const override {
+    Value result = details ? details() : Value::object();
+    if (InteractionManager::shared().blockedView() == this) result["blockedForTransition"] = true;
+    return result;
+  }
 
   void blockInteractions() override {
     if (swallower_->view()) return;
@@ -91,10 +95,13 @@ PageStackView::PageStackView(ComponentContext& context, int tag) : ComponentView
     }
     details["presentedModals"] = std::move(modals);
     if (updatingModals_) details["updatingModals"] = true;
+    if (gestures_ && gestures_->isSwipeBackBlocked()) details["swipeBackBlocked"] = true;
+    if (gestures_ && gestures_->hasTransition()) details["interactiveTransition"] = true;
     return details;
   };
   view_ = view;
   nav_ = makeNavigationController();
+  gestures_ = std::make_unique<StackGestures>(*this, context.environment());
 }
 
 PageStackView::~PageStackView() {
@@ -179,6 +186,7 @@ void PageStackView::attachAndReconcile() {
   parent->addChildViewController(nav_);
   nav_->view().setFrame(view_->bounds());
   view_->addSubview(nav_->viewPointer());
+  gestures_->install(*view_, nav_->view());
   nav_->didMoveToParentViewController(parent);
   reconcile();
 }
@@ -432,40 +440,41 @@ std::shared_ptr<UIViewControllerAnimatedTransitioning> PageStackView::animationC
   bool pop = operation == UINavigationControllerOperation::Pop;
   PageController* decider = asPage(pop ? &from : &to);
   const PageView* screen = decider ? decider->screen() : nullptr;
-  if (pop && !preventedPop_ && popMustBePrevented(from, to)) {
-    preventedPop_ = std::make_shared<UIPercentDrivenInteractiveTransition>();
+  bool prevent = pop && popMustBePrevented(from, to);
+  preventedLeaving_.reset();
+  preventedDestination_.reset();
+  if (prevent && !gestures_->hasTransition()) {
     preventedLeaving_ = from.weak_from_this();
     preventedDestination_ = to.weak_from_this();
-    return std::make_shared<StackTransitionAnimator>(operation, screen);
   }
-  if (screen && isCustomAnimation(screen->properties().stackAnimation)) {
-    return std::make_shared<StackTransitionAnimator>(operation, screen);
-  }
-  return nullptr;
+  bool custom = screen && isCustomAnimation(screen->properties().stackAnimation);
+  if (!prevent && !gestures_->isFullWidthSwipeInProgress() && !custom && !gestures_->isScriptDriven()) return nullptr;
+  auto animator = std::make_shared<StackTransitionAnimator>(operation, screen, gestures_->situationFor(screen));
+  lastAnimator_ = animator;
+  return animator;
 }
 
 std::shared_ptr<UIViewControllerInteractiveTransitioning> PageStackView::interactionControllerForAnimationController(
-    UINavigationController&, UIViewControllerAnimatedTransitioning&) {
-  if (!preventedPop_) return nullptr;
-  auto transition = preventedPop_;
+    UINavigationController&, UIViewControllerAnimatedTransitioning& animatorRef) {
+  auto animator = lastAnimator_.lock();
+  if (animator.get() != &animatorRef) animator.reset();
+  if (auto transition = gestures_->interactionFor(animator)) return transition;
+  if (preventedLeaving_.expired()) return nullptr;
+  auto leavingWeak = std::exchange(preventedLeaving_, {});
+  auto destinationWeak = std::exchange(preventedDestination_, {});
   std::weak_ptr<bool> alive = alive_;
-  context().environment().dispatch.mainQueue()->postDelayed(
-      [this, alive, transition] {
-        if (alive.expired()) return;
-        transition->cancelInteractiveTransition();
-        preventedPop_.reset();
-        reconcile();
-        auto leaving = std::static_pointer_cast<PageController>(preventedLeaving_.lock());
-        auto destination = std::static_pointer_cast<PageController>(preventedDestination_.lock());
-        if (!leaving || !leaving->screen()) return;
-        int count = 1;
-        if (destination && destination->screen()) {
-          count = std::max(1, declaredIndex(leaving->screen()) - declaredIndex(destination->screen()));
-        }
-        leaving->screen()->sendDismissCount("nativeDismissCancelled", count);
-      },
-      kPreventedPopDelay);
-  return transition;
+  return gestures_->cancelPreventedPop(animator, [this, alive, leavingWeak, destinationWeak] {
+    if (alive.expired()) return;
+    reconcile();
+    auto leaving = std::static_pointer_cast<PageController>(leavingWeak.lock());
+    auto destination = std::static_pointer_cast<PageController>(destinationWeak.lock());
+    if (!leaving || !leaving->screen()) return;
+    int count = 1;
+    if (destination && destination->screen()) {
+      count = std::max(1, declaredIndex(leaving->screen()) - declaredIndex(destination->screen()));
+    }
+    leaving->screen()->sendDismissCount("nativeDismissCancelled", count);
+  });
 }
 
 void PageStackView::applyProperty(std::string_view name, const Value& value) {
@@ -501,10 +510,9 @@ void PageStackView::prepareForRecycle() {
   dismissModalsWithoutAnimation();
   presented_.clear();
   modalBeingPresented_.reset();
-  // The pop waits for this cancel; without it the old navigation controller would
-  // stay mid-transition.
-  if (preventedPop_) preventedPop_->cancelInteractiveTransition();
-  preventedPop_.reset();
+  // A transition under way is cancelled; without it the old navigation controller
+  // would stay mid-transition.
+  gestures_->reset();
   preventedLeaving_.reset();
   preventedDestination_.reset();
   updatingModals_ = false;

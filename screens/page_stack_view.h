@@ -15,6 +15,8 @@ namespace zol {
 class PageView;
 class PageController;
 class NavStackController;
+class StackGestures;
+class StackTransitionAnimator;
 
 class PageStackView : public ComponentView, public UINavigationControllerDelegate {
  public:
@@ -23,6 +25,8 @@ class PageStackView : public ComponentView, public UINavigationControllerDelegat
 
   UIView& view() override { return *view_; }
   NavStackController& navigationController() const { return *nav_; }
+  // Back gestures, the transition object and script-driven pops.
+  StackGestures& gestures() const { return *gestures_; }
   const std::vector<PageView*>& screens() const { return children_; }
   // The modals this stack presented, in presentation order.
   const std::vector<std::shared_ptr<UIViewController>>& presentedModals() const { return presented_; }
@@ -93,7 +97,9 @@ class PageStackView : public ComponentView, public UINavigationControllerDelegat
   bool pushUpdatePending_ = false;
   bool reconcileScheduled_ = false;
   bool invalidated_ = false;
-  std::shared_ptr<UIPercentDrivenInteractiveTransition> preventedPop_;
+  std::unique_ptr<StackGestures> gestures_;
+  std::weak_ptr<StackTransitionAnimator> lastAnimator_;
+  // The pop being prevented, between choosing its animator and its interaction.
   std::weak_ptr<UIViewController> preventedLeaving_;
   std::weak_ptr<UIViewController> preventedDestination_;
   Value nativeContainerBackgroundColor_;

@@ -7,12 +7,16 @@
 #include "platform/uikit/ui_application.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/header_configuration.h"
+#include "screens/inset_rules.h"
 #include "screens/interaction_manager.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_container_view.h"
 #include "screens/page_content_view.h"
 #include "screens/page_controller.h"
+#include "screens/page_sheet.h"
 #include "screens/page_stack_view.h"
+#include "screens/safe_area_provider.h"
+#include "screens/sheet_control.h"
 
 namespace zol {
 
@@ -25,8 +29,14 @@ const ScreenProperties kDefaults{};
 
 // The screen's own view; its controller is the screen's PageController. The screen
 // detaches itself before it goes, since the view may outlive it in a hierarchy.
-class PageNativeView : public UIView {
+class PageNativeView : public UIView, public SafeAreaInsetsProvider {
  public:
+  EdgeInsets providerSafeAreaInsets() const override { return safeAreaInsetsOf(*this); }
+  void setFrame(Rect frame) override {
+    UIView::setFrame(frame);
+    safeAreaInsetsMayHaveChanged();
+  }
+  void didMoveToWindow() override { safeAreaInsetsMayHaveChanged(); }
   PageNativeView(std::string className, PageView& screen) : className_(std::move(className)), screen_(&screen) {}
   void detachScreen() { screen_ = nullptr; }
   std::string className() const override { return className_; }
@@ -36,6 +46,11 @@ class PageNativeView : public UIView {
     details["screenId"] = screen_->properties().screenId;
     details["activityState"] = screen_->activityState();
     details["stackPresentation"] = std::string(stackPresentationName(screen_->properties().stackPresentation));
+    PageController* controller = screen_->controller();
+    if (controller && screen_->isModal() && controller->presentingViewController() &&
+        controller->presentationController()->isSheet()) {
+      details["sheet"] = describeSheet(*controller->presentationController());
+    }
     return details;
   }
   void willMoveToSuperview(UIView* newSuperview) override {
@@ -44,6 +59,7 @@ class PageNativeView : public UIView {
   }
   // UIKit follows a view controller's view layout with viewDidLayoutSubviews.
   void layoutSubviews() override {
+    safeAreaInsetsMayHaveChanged();
     PageController* controller = screen_ ? screen_->controller() : nullptr;
     if (controller && controller->isViewLoaded() && &controller->view() == this) controller->viewDidLayoutSubviews();
   }
@@ -60,6 +76,7 @@ PageView::PageView(ComponentContext& context, int tag, std::string className) : 
   view_ = std::make_shared<PageNativeView>(std::move(className), *this);
   view_->setTag(tag);
   controller_ = std::make_shared<PageController>(*this, view_);
+  sheet_ = std::make_unique<PageSheet>(*this);
 }
 
 PageView::~PageView() {
@@ -383,6 +400,7 @@ void PageView::setActivityState(const Value& value) {
 
 void PageView::propsDidUpdate(const std::vector<std::string>& /*changed*/) {
   InteractionManager::shared().setEnabled(!properties_.ios26AllowInteractionsDuringTransition);
+  if (properties_.stackPresentation == StackPresentation::FormSheet) sheet_->configure();
   if (!activityChanged_) return;
   activityChanged_ = false;
   if (auto* stackView = stack()) {
@@ -424,6 +442,10 @@ void PageView::presentationControllerDidDismiss(UIPresentationController&) {
   if (!controller_) return;
   controller_->setRemovedFromParent(true);
   if (auto* stackView = stack()) stackView->userDismissedModal(*controller_);
+}
+
+void PageView::sheetPresentationControllerDidChangeSelectedDetentIdentifier(UIPresentationController& sheet) {
+  sheet_->detentDidChange(sheet);
 }
 
 ModalPageView::ModalPageView(ComponentContext& context, int tag) : PageView(context, tag, "ModalPageView") {}

@@ -20,6 +20,7 @@ class PageController;
 class PageStackView;
 class PageContainerView;
 class PageContentView;
+class PageSheet;
 
 class PageView : public ComponentView, public UIAdaptivePresentationControllerDelegate {
  public:
@@ -44,6 +45,8 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   void forgetContentWrapper(const PageContentView* content) {
     if (content_ == content) content_ = nullptr;
   }
+  // Sheet configuration, fitting to content, detent changes and the backdrop tap.
+  PageSheet& sheet() const { return *sheet_; }
   // The header configuration child, while mounted (null without one).
   const HeaderConfiguration* headerConfiguration() const { return header_; }
 
@@ -75,6 +78,7 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   bool presentationControllerShouldDismiss(UIPresentationController&) override;
   void presentationControllerDidAttemptToDismiss(UIPresentationController&) override;
   void presentationControllerDidDismiss(UIPresentationController&) override;
+  void sheetPresentationControllerDidChangeSelectedDetentIdentifier(UIPresentationController&) override;
 
  protected:
   PageView(ComponentContext& context, int tag, std::string className);
@@ -98,6 +102,7 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   PageContentView* content_ = nullptr;
   const HeaderConfiguration* header_ = nullptr;
   std::optional<LayoutState> lastLayoutState_;
+  std::unique_ptr<PageSheet> sheet_;
   bool statusBarStyleSet_ = false;
   bool statusBarAnimationSet_ = false;
   bool statusBarHiddenSet_ = false;

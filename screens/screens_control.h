@@ -8,6 +8,11 @@
 
 namespace zol {
 
+class NavStackController;
+
+// The deepest navigation stack shown under `controller` (following the last child).
+NavStackController* visibleStack(UIViewController* controller);
+
 // Activates the view with `tag` (or its nearest ancestor with an action).
 Expected<Value> tapView(UIWindow& window, int tag);
 // The back button of the top stack; without one, the top modal is swiped down

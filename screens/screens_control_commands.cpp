@@ -21,20 +21,6 @@ Expected<UIWindow*> windowOf(ControlContext& context, std::string_view command) 
   return window.get();
 }
 
-// The deepest navigation stack shown under `controller` (following the last child).
-NavStackController* visibleStack(UIViewController* controller) {
-  NavStackController* found = nullptr;
-  while (controller) {
-    if (auto* stack = dynamic_cast<NavStackController*>(controller)) found = stack;
-    if (auto* navigation = dynamic_cast<UINavigationController*>(controller)) {
-      controller = navigation->topViewController();
-    } else {
-      controller = controller->childViewControllers().empty() ? nullptr : controller->childViewControllers().back().get();
-    }
-  }
-  return found;
-}
-
 void handleTap(const Value& command, ControlContext& context, ControlReply reply) {
   auto window = windowOf(context, "tap");
   if (!window) return reply(unexpected(window.error()));
@@ -74,6 +60,20 @@ void handleColorScheme(const Value& command, ControlContext& context, ControlRep
   reply(Value{{"scheme", text}});
 }
 }  // namespace
+
+// The deepest navigation stack shown under `controller` (following the last child).
+NavStackController* visibleStack(UIViewController* controller) {
+  NavStackController* found = nullptr;
+  while (controller) {
+    if (auto* stack = dynamic_cast<NavStackController*>(controller)) found = stack;
+    if (auto* navigation = dynamic_cast<UINavigationController*>(controller)) {
+      controller = navigation->topViewController();
+    } else {
+      controller = controller->childViewControllers().empty() ? nullptr : controller->childViewControllers().back().get();
+    }
+  }
+  return found;
+}
 
 Expected<Value> tapView(UIWindow& window, int tag) {
   UIView* view = window.viewWithTag(tag);

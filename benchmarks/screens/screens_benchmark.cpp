@@ -1,9 +1,10 @@
-// Stack reconciliation with nothing to do, pushes and pops without animation, and the
-// number of events an animated push sends.
+// Stack reconciliation with nothing to do, pushes and pops without animation, the
+// number of events an animated push sends, and frame-by-frame interactive pops.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/script/component_view.h"
@@ -15,6 +16,8 @@
 #include "screens/nav_stack_controller.h"
 #include "screens/page_stack_view.h"
 #include "screens/page_view.h"
+#include "screens/stack_gestures.h"
+#include "screens/swipe_back_gesture.h"
 
 namespace zol {
 namespace {
@@ -132,6 +135,79 @@ void BM_EventsPerAnimatedPush(benchmark::State& state) {
   state.counters["eventsPerPush"] = pushes ? static_cast<double>(events) / static_cast<double>(pushes) : 0;
 }
 BENCHMARK(BM_EventsPerAnimatedPush)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A swipe back dragged over 20 frames and released at 70 % of the width, then played
+// to its end: events sent and time per display frame (platform clock stepped by hand).
+void BM_SwipeBackFrameByFrame(benchmark::State& state) {
+  std::size_t events = 0;
+  std::size_t frames = 0;
+  std::size_t swipes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    StackRig rig(1);
+    rig.window->makeKeyAndVisible();
+    rig.addScreen("simple_push").updateProps(Value{{"customAnimationOnSwipe", true}});
+    rig.settle();
+    rig.context.events = 0;
+    state.ResumeTiming();
+    std::optional<Expected<Value>> answer;
+    performSwipeBack(rig.window, rig.env.dispatch(), SwipeBackRequest{true, 0.7, 0, 20, false},
+                     [&](Expected<Value> result) { answer = std::move(result); });
+    rig.env.dispatch().drain();
+    while (!answer || rig.stack->navigationController().isTransitioning()) {
+      rig.env.dispatch().advance(CADisplayLink::kFrameInterval);
+      ++frames;
+    }
+    events += rig.context.events;
+    ++swipes;
+    if (!answer->has_value() || rig.stack->navigationController().viewControllers().size() != 1) {
+      state.SkipWithError("the swipe did not pop");
+      return;
+    }
+  }
+  state.counters["eventsPerSwipe"] = swipes ? static_cast<double>(events) / static_cast<double>(swipes) : 0;
+  state.counters["framesPerSwipe"] = swipes ? static_cast<double>(frames) / static_cast<double>(swipes) : 0;
+  state.counters["timePerFrame"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SwipeBackFrameByFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A pop the script drives: begin, 30 progress steps one frame apart, finish.
+void BM_ScriptDrivenPopFrameByFrame(benchmark::State& state) {
+  std::size_t events = 0;
+  std::size_t frames = 0;
+  std::size_t pops = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    StackRig rig(2, "fade");
+    rig.context.events = 0;
+    state.ResumeTiming();
+    StackGestures& gestures = rig.stack->gestures();
+    gestures.beginScriptDrivenPop();
+    rig.env.dispatch().drain();
+    for (int step = 1; step <= 30; ++step) {
+      gestures.updateScriptDrivenPop(step / 30.0);
+      rig.env.dispatch().advance(CADisplayLink::kFrameInterval);
+      ++frames;
+    }
+    gestures.finishScriptDrivenPop(false);
+    rig.env.dispatch().drain();
+    while (rig.stack->navigationController().isTransitioning()) {
+      rig.env.dispatch().advance(CADisplayLink::kFrameInterval);
+      ++frames;
+    }
+    events += rig.context.events;
+    ++pops;
+    if (rig.stack->navigationController().viewControllers().size() != 1) {
+      state.SkipWithError("the scripted pop did not pop");
+      return;
+    }
+  }
+  state.counters["eventsPerPop"] = pops ? static_cast<double>(events) / static_cast<double>(pops) : 0;
+  state.counters["timePerFrame"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScriptDrivenPopFrameByFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace zol

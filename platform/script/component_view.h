@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/device_profile.h"
 #include "platform/environment.h"
 #include "platform/uikit/ui_view.h"
 #include "platform/value.h"
@@ -31,6 +32,14 @@ struct LayoutState {
   friend bool operator==(const LayoutState&, const LayoutState&) = default;
 };
 
+// The padding and margin a component gives its layout node (insets it adds to its
+// style); getLayout reports them.
+struct LayoutEdges {
+  EdgeInsets padding;
+  EdgeInsets margin;
+  friend bool operator==(const LayoutEdges&, const LayoutEdges&) = default;
+};
+
 // Immediate: applied during the call. Asynchronous: applied when the layout tree next
 // commits (once per main-queue turn, the last state per view winning).
 enum class LayoutStateCommit { Asynchronous, Immediate };
@@ -51,6 +60,9 @@ class ComponentContext {
   // out the node and its children again (updateLayout). Main thread. A context
   // without a layout tree ignores it.
   virtual void updateLayoutState(int /*tag*/, LayoutState /*state*/, LayoutStateCommit /*commit*/) {}
+  // Sets the padding and margin of view `tag`'s layout node; equal edges change
+  // nothing. Main thread. A context without a layout tree ignores it.
+  virtual void updateLayoutEdges(int /*tag*/, const LayoutEdges& /*edges*/) {}
 };
 
 class ComponentView {

@@ -8,12 +8,16 @@
 #include <string_view>
 
 #include "platform/environment.h"
+#include "platform/expected.h"
 #include "platform/value.h"
 
 namespace zol {
 
+class ComponentView;
+
 // A synchronous function installed in the script global object. Runs on the JS thread.
-using HostFunction = std::function<Value(const ValueList& arguments)>;
+// An error result is thrown into the script as an Error with the error's message.
+using HostFunction = std::function<Expected<Value>(const ValueList& arguments)>;
 
 class ModuleContext {
  public:
@@ -25,6 +29,9 @@ class ModuleContext {
   // Installs globalThis.<objectName>.<functionName> for each entry (host object).
   virtual void installHostObject(std::string objectName,
                                  std::vector<std::pair<std::string, HostFunction>> functions) = 0;
+  // The view layer's registry of views by tag (null for an unknown tag, or without a
+  // view layer). Main thread only.
+  virtual ComponentView* componentForTag(int /*tag*/) { return nullptr; }
 };
 
 }  // namespace zol

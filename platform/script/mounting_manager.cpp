@@ -12,7 +12,9 @@ namespace zol {
 namespace {
 constexpr std::string_view kLog = "UIManager";
 
-Value edgeInsetsZero() { return Value{{"top", 0}, {"left", 0}, {"bottom", 0}, {"right", 0}}; }
+Value edgeInsetsValue(const EdgeInsets& insets) {
+  return Value{{"top", insets.top}, {"left", insets.left}, {"bottom", insets.bottom}, {"right", insets.right}};
+}
 
 // Zero, negative or NaN in either dimension: the state carries no size for the node.
 bool carriesSize(const Size& size) { return size.width > 0 && size.height > 0; }
@@ -185,8 +187,8 @@ void MountingManager::apply(mounting::GetLayout& operation) {
   Rect frame = layoutFrame(found->second);
   operation.result.resolve(Value{
       {"frame", {{"x", frame.origin.x}, {"y", frame.origin.y}, {"width", frame.size.width}, {"height", frame.size.height}}},
-      {"padding", edgeInsetsZero()},
-      {"margin", edgeInsetsZero()}});
+      {"padding", edgeInsetsValue(found->second.edges.padding)},
+      {"margin", edgeInsetsValue(found->second.edges.margin)}});
 }
 
 std::optional<Rect> MountingManager::layoutFrame(int tag) const {
@@ -241,6 +243,11 @@ void MountingManager::updateLayoutState(int tag, LayoutState state, LayoutStateC
     layoutCommitPosted_ = false;
     commitPendingLayoutStates();
   });
+}
+
+void MountingManager::updateLayoutEdges(int tag, const LayoutEdges& edges) {
+  auto found = nodes_.find(tag);
+  if (found != nodes_.end()) found->second.edges = edges;
 }
 
 void MountingManager::applyLayoutState(int tag, const LayoutState& state) {

@@ -86,6 +86,8 @@ class MountingManager {
   // frame) with its origin shifted by the parent's content offset and its size taken
   // from its own layout state. Null for an unknown tag.
   std::optional<Rect> layoutFrame(int tag) const;
+  // See ComponentContext::updateLayoutEdges; applied at once.
+  void updateLayoutEdges(int tag, const LayoutEdges& edges);
 
   ComponentView* componentForTag(int tag) const;
   // The children of `tag` as last set, in order.
@@ -102,6 +104,7 @@ class MountingManager {
     std::vector<int> children;
     std::optional<Rect> scriptFrame;
     std::optional<LayoutState> layoutState;
+    LayoutEdges edges;
   };
 
   void apply(mounting::CreateView& operation);

@@ -2,12 +2,29 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/uikit/ui_run_loop.h"
 
 namespace zol {
 
 namespace {
+// Step response of a spring with damping ratio 4.56, its natural frequency chosen so
+// that it is within 0.1 % of rest at t = 1, normalised to end exactly there.
+double overdampedSpring(double t) {
+  constexpr double zeta = 4.56;
+  const double root = std::sqrt(zeta * zeta - 1);
+  const double slow = zeta - root;  // the slow pole, in units of the natural frequency
+  const double fast = zeta + root;
+  const double omega = std::log(1000.0) / slow;
+  auto response = [&](double x) {
+    double a = std::exp(-slow * omega * x);
+    double b = std::exp(-fast * omega * x);
+    return 1 - (fast * a - slow * b) / (fast - slow);
+  };
+  return std::clamp(response(t) / response(1.0), 0.0, 1.0);
+}
+
 double ease(AnimationCurve curve, double t) {
   switch (curve) {
     case AnimationCurve::Linear:
@@ -18,6 +35,8 @@ double ease(AnimationCurve curve, double t) {
       return 1 - (1 - t) * (1 - t);
     case AnimationCurve::EaseInOut:
       return t * t * (3 - 2 * t);
+    case AnimationCurve::Spring:
+      return overdampedSpring(t);
   }
   return t;
 }
@@ -50,7 +69,7 @@ double AnimationTimeline::fraction() const {
   double elapsed = std::chrono::duration<double>(main->clock().now() - startedAt_).count();
   double t = std::clamp(elapsed / runSeconds_, 0.0, 1.0);
   if (startFraction_ == 0 && !reversed_) return ease(curve_, t);
-  return startFraction_ + (target - startFraction_) * t;
+  return startFraction_ + (target - startFraction_) * ease(resumeCurve_, t);
 }
 
 void AnimationTimeline::setFraction(double fraction) {
@@ -64,6 +83,16 @@ void AnimationTimeline::resume(bool reversed) {
   startFraction_ = pausedFraction_;
   double remaining = reversed ? startFraction_ : 1 - startFraction_;
   runSeconds_ = duration_ * remaining;
+  scheduleEnd(runSeconds_);
+}
+
+void AnimationTimeline::resumeOver(bool reversed, double seconds, AnimationCurve curve) {
+  if (!paused_ || ended_) return;
+  paused_ = false;
+  reversed_ = reversed;
+  resumeCurve_ = curve;
+  startFraction_ = pausedFraction_;
+  runSeconds_ = std::max(0.0, seconds);
   scheduleEnd(runSeconds_);
 }
 

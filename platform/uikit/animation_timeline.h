@@ -14,7 +14,9 @@
 
 namespace zol {
 
-enum class AnimationCurve { Linear, EaseInOut, EaseIn, EaseOut };
+// Spring: an overdamped spring (UISpringTimingParameters with a damping ratio above 1)
+// scaled to settle at the end of the duration.
+enum class AnimationCurve { Linear, EaseInOut, EaseIn, EaseOut, Spring };
 
 class AnimationTimeline : public std::enable_shared_from_this<AnimationTimeline> {
  public:
@@ -38,6 +40,8 @@ class AnimationTimeline : public std::enable_shared_from_this<AnimationTimeline>
   // Continues linearly from the current fraction to 1 (or back to 0 when reversed)
   // over the remaining share of the duration.
   void resume(bool reversed);
+  // The same over `seconds` with `curve` (a property animator continued with new timing).
+  void resumeOver(bool reversed, double seconds, AnimationCurve curve);
   void addCompletion(Completion completion);
 
  private:
@@ -47,6 +51,7 @@ class AnimationTimeline : public std::enable_shared_from_this<AnimationTimeline>
 
   double duration_;
   AnimationCurve curve_;
+  AnimationCurve resumeCurve_ = AnimationCurve::Linear;
   bool paused_ = false;
   bool reversed_ = false;
   bool ended_ = false;

@@ -1,11 +1,35 @@
 #include "platform/uikit/ui_presentation_controller.h"
 
+#include <algorithm>
+
 #include "platform/uikit/ui_view_controller.h"
+#include "platform/uikit/ui_window.h"
 
 namespace zol {
 
 UIViewController* UIPresentationController::presentingViewController() const {
   return presented_->presentingViewController();
+}
+
+double UIPresentationController::maximumDetentValue() const {
+  if (container_) return container_->bounds().size.height;
+  UIWindow* window = presented_->isViewLoaded() ? presented_->view().window() : nullptr;
+  if (!window) return 0;
+  return std::max(0.0, window->bounds().size.height - window->safeAreaInsets().top);
+}
+
+double UIPresentationController::resolvedHeight(const UISheetDetent& detent) const {
+  if (detent.fraction < 0) return detent.height;
+  double maximum = maximumDetentValue();
+  return std::min(maximum, maximum * detent.fraction);
+}
+
+bool UIPresentationController::selectDetentByUser(const std::string& identifier) {
+  bool known = std::any_of(detents.begin(), detents.end(), [&](const auto& d) { return d.identifier == identifier; });
+  if (!known || identifier == selectedDetentIdentifier) return false;
+  selectedDetentIdentifier = identifier;
+  if (delegate_) delegate_->sheetPresentationControllerDidChangeSelectedDetentIdentifier(*this);
+  return true;
 }
 
 bool UIPresentationController::userMayDismiss() {

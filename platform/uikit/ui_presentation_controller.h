@@ -24,12 +24,17 @@ class UIAdaptivePresentationControllerDelegate {
   virtual void presentationControllerWillDismiss(UIPresentationController&) {}
   virtual void presentationControllerDidDismiss(UIPresentationController&) {}
   virtual void presentationControllerDidAttemptToDismiss(UIPresentationController&) {}
+  // Sheets: the user moved the sheet to another detent (selectedDetentIdentifier).
+  virtual void sheetPresentationControllerDidChangeSelectedDetentIdentifier(UIPresentationController&) {}
 };
 
-// A sheet detent: an identifier and the height it resolves to.
+// A sheet detent: an identifier and the height it resolves to, either fixed in points
+// or, when `fraction` is not negative, that fraction of maximumDetentValue() (at most
+// all of it), resolved when asked, as UIKit's detent resolvers are.
 struct UISheetDetent {
   std::string identifier;
   double height = 0;
+  double fraction = -1;
   friend bool operator==(const UISheetDetent&, const UISheetDetent&) = default;
 };
 
@@ -56,9 +61,19 @@ class UIPresentationController {
   bool prefersGrabberVisible = false;
   bool prefersScrollingExpandsWhenScrolledToEdge = true;
   std::optional<double> preferredCornerRadius;  // none: the system radius
-  std::vector<UISheetDetent> detents{{"medium", 0.5}, {"large", 1.0}};
+  std::vector<UISheetDetent> detents{{"medium", 0, 0.5}, {"large", 0, 1.0}};
   std::string selectedDetentIdentifier;
   std::string largestUndimmedDetentIdentifier;
+
+  // The tallest a detent may be: the sheet's container height (the window's below its
+  // top inset otherwise).
+  double maximumDetentValue() const;
+  // The height `detent` resolves to in points.
+  double resolvedHeight(const UISheetDetent& detent) const;
+  // The user drags the sheet to the detent `identifier` (one of `detents`): it becomes
+  // the selected one and the delegate hears of the change. False for an unknown
+  // identifier or when it is already selected.
+  bool selectDetentByUser(const std::string& identifier);
 
   // The user swipes the presentation down or taps its backdrop: asks the delegate,
   // then either reports the attempt or dismisses with animation (will/did dismiss).

@@ -17,6 +17,8 @@ namespace zol {
 class UIWindow;
 class UIViewController;
 
+enum class UISemanticContentAttribute { Unspecified, ForceLeftToRight, ForceRightToLeft };
+
 // What is on screen right now (CALayer.presentationLayer): model values with the
 // running animations applied at the clock's current time.
 struct PresentationState {
@@ -64,6 +66,8 @@ class UIView : public std::enable_shared_from_this<UIView> {
   virtual void setHidden(bool hidden) { hidden_ = hidden; }
   bool userInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+  UISemanticContentAttribute semanticContentAttribute() const { return semanticContentAttribute_; }
+  void setSemanticContentAttribute(UISemanticContentAttribute attribute) { semanticContentAttribute_ = attribute; }
   bool accessibilityViewIsModal() const { return accessibilityViewIsModal_; }
   void setAccessibilityViewIsModal(bool modal) { accessibilityViewIsModal_ = modal; }
 
@@ -138,6 +142,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
   Transform transform_;
   bool userInteractionEnabled_ = true;
   bool accessibilityViewIsModal_ = false;
+  UISemanticContentAttribute semanticContentAttribute_ = UISemanticContentAttribute::Unspecified;
   bool firstResponder_ = false;
   std::vector<PropertyAnimation> animations_;
   std::vector<std::shared_ptr<UIView>> subviews_;

@@ -446,6 +446,8 @@ void JscRuntime::dispatchViewEvent(int tag, std::string handlerName, Value paylo
   });
 }
 
+ComponentView* JscRuntime::componentForTag(int tag) { return viewLayer_ ? viewLayer_->componentForTag(tag) : nullptr; }
+
 void JscRuntime::installHostObject(std::string objectName, std::vector<std::pair<std::string, HostFunction>> functions) {
   auto install = [this, objectName, functions = std::move(functions)] {
     JSObjectRef object = JSObjectMake(context_, nullptr, nullptr);
@@ -464,7 +466,12 @@ void JscRuntime::installHostObject(std::string objectName, std::vector<std::pair
               }
               arguments.push_back(std::move(*value));
             }
-            return toJs(ctx, function(arguments));
+            auto result = function(arguments);
+            if (!result) {
+              *exception = makeError(ctx, result.error().message);
+              return nullptr;
+            }
+            return toJs(ctx, *result);
           });
       setProperty(context_, object, name, native);
     }

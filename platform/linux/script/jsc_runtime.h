@@ -49,6 +49,7 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   Environment& environment() override { return environment_; }
   void emitDeviceEvent(std::string name, Value body) override;
   void installHostObject(std::string objectName, std::vector<std::pair<std::string, HostFunction>> functions) override;
+  ComponentView* componentForTag(int tag) override;
 
   // --- for the bridges, JS thread unless said otherwise ---
   JSGlobalContextRef context() const { return context_; }

@@ -27,6 +27,7 @@ class ViewLayer final : public ComponentContext {
   void updateLayoutState(int tag, LayoutState state, LayoutStateCommit commit) override {
     mounting_.updateLayoutState(tag, state, commit);
   }
+  void updateLayoutEdges(int tag, const LayoutEdges& edges) override { mounting_.updateLayoutEdges(tag, edges); }
 
   MountingManager& mounting() { return mounting_; }
   // A controller whose view is the root container (tag kRootTag), whose touches reach

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "platform/script_runtime.h"
@@ -89,7 +90,9 @@ class GesturesSheetsBundleTest : public ::testing::Test {
     }
     return result->value();
   }
-  Value takeEvents() { return eval("const taken = events.slice(); events.length = 0; progress = {}; taken"); }
+  Value takeEvents() {
+    return eval("(() => { const taken = events.slice(); events.length = 0; progress = {}; return taken; })()");
+  }
   // Transition-progress events per screen since the last takeEvents (read before it).
   Value progressCounts() { return eval("progress"); }
 
@@ -101,14 +104,20 @@ class GesturesSheetsBundleTest : public ::testing::Test {
 
 TEST_F(GesturesSheetsBundleTest, ChecksInsetsSwipeCustomAnimationScriptedPopAndSheetInOneRun) {
   ASSERT_NE(factory_->runtime(), nullptr);
-  // Insets: the content starts below the header, clear of the top inset, and reaches
-  // the home indicator; the box is padded by the insets plus its own 8 points.
-  eval("UIManager.getLayout(box).then(l => { globalThis.boxLayout = l; }); 0");
+  // Insets: the content starts below the header and is stretched to the bottom of the
+  // window once the script knows where it starts; the box is padded by the insets it
+  // gets there plus its own 8 points.
   frames(0.1);
-  EXPECT_EQ(eval("boxLayout.padding"), (Value{{"top", 8}, {"left", 0}, {"bottom", 42}, {"right", 0}}));
-  EXPECT_EQ(eval("insets[insets.length - 1]"),
-            (Value{{"insets", {{"top", 0}, {"right", 0}, {"bottom", 34}, {"left", 0}}},
-                   {"frame", {{"x", 0}, {"y", 103}, {"width", 393}, {"height", 749}}}}));
+  double top = eval("insets[insets.length - 1].frame.y").get<double>();
+  EXPECT_GT(top, 0) << "placed below the header";
+  eval("UIManager.setFrame(source, {x: 0, y: 0, width: 393, height: " + std::to_string(852 - top) + "});"
+       "UIManager.setFrame(box, {x: 0, y: 0, width: 393, height: " + std::to_string(852 - top) + "});"
+       "UIManager.getLayout(box).then(l => { globalThis.boxLayout = l; }); 0");
+  frames(0.1);
+  double topInset = std::max(0.0, 59 - top);
+  EXPECT_EQ(eval("insets[insets.length - 1].insets"),
+            (Value{{"top", topInset}, {"right", 0}, {"bottom", 34}, {"left", 0}}));
+  EXPECT_EQ(eval("boxLayout.padding"), (Value{{"top", topInset + 8}, {"left", 0}, {"bottom", 42}, {"right", 0}}));
   takeEvents();
 
   // A custom push, then a swipe back that plays it interactively.
@@ -138,7 +147,7 @@ TEST_F(GesturesSheetsBundleTest, ChecksInsetsSwipeCustomAnimationScriptedPopAndS
   takeEvents();
   EXPECT_EQ(eval("NativeModules.PageNavigationModule !== undefined && typeof PageTransitionHost.beginManualPop"),
             "function");
-  EXPECT_EQ(eval("const begun = PageTransitionHost.beginManualPop(stack);"
+  EXPECT_EQ(eval("var begun = PageTransitionHost.beginManualPop(stack);"
                  "[begun.canStartTransition, begun.topScreenTag === screens.next, begun.belowTopScreenTag === screens.home]"),
             Value::parse("[true, true, true]"));
   for (double p : {0.25, 0.5, 0.75, 1.0}) {

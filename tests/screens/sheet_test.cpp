@@ -250,3 +250,31 @@ TEST_F(SheetTest, ChecksThatAModalPresentsOnlyOnceItsStacksTransitionIsOver) {
 
 }  // namespace
 }  // namespace zol::testing
+
+namespace zol::testing {
+namespace {
+
+// Below iOS 16 the system detents stand for the allowed values by their place.
+TEST_F(SheetConfigurationTest, ChecksTheIndexASystemDetentReports) {
+  struct Case {
+    std::vector<double> allowed;
+    std::string selected;
+    int index;
+  };
+  for (const auto& c : std::vector<Case>{{{0.3, 0.9}, "large", 1},
+                                         {{0.3, 0.9}, "medium", 0},
+                                         {{1.0}, "large", 0},
+                                         {{}, "large", 1},
+                                         {{}, "medium", 0}}) {
+    SCOPED_TRACE(c.selected);
+    presented_ = std::make_shared<UIViewController>();
+    ScreenProperties properties;
+    properties.sheetAllowedDetents = c.allowed;
+    configure(properties, false);
+    sheet().selectedDetentIdentifier = c.selected;
+    EXPECT_EQ(selectedDetentIndex(sheet(), properties), c.index);
+  }
+}
+
+}  // namespace
+}  // namespace zol::testing

@@ -20,12 +20,44 @@ Expected<double> parseSeconds(std::string_view text) {
   return seconds;
 }
 
+Expected<HostCommand> parseControl(std::span<const std::string_view> arguments) {
+  ControlOptions options;
+  std::optional<std::string_view> command;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    std::string_view argument = arguments[index];
+    if (argument == "--device-data" || argument == "--app") {
+      if (index + 1 >= arguments.size() || arguments[index + 1].empty()) {
+        return usageError(std::string(argument) + " needs a value");
+      }
+      std::string_view value = arguments[++index];
+      if (argument == "--app") {
+        if (options.app) return usageError("--app given twice");
+        options.app = std::string(value);
+      } else {
+        if (options.deviceData) return usageError("--device-data given twice");
+        options.deviceData = std::filesystem::path(value);
+      }
+    } else if (argument.starts_with("-") && argument != "-") {
+      return usageError("unknown option \"" + std::string(argument) + "\" for control");
+    } else if (command) {
+      return usageError("control takes one command; give - to read several from standard input");
+    } else {
+      command = argument;
+    }
+  }
+  if (!command) return usageError("control needs a command, e.g. '{\"cmd\":\"describe\"}', or - to read lines");
+  options.readStandardInput = *command == "-";
+  if (!options.readStandardInput) options.command = std::string(*command);
+  return HostCommand{std::move(options)};
+}
+
 }  // namespace
 
 std::string usageText() {
   return "usage: zolhost run APP_DIR [--container DIR] [--device PROFILE.json] [--device-data DIR]\n"
          "                           [--control] [--test] [--timeout SECONDS]\n"
          "                           [--launch-notification FILE.json]\n"
+         "       zolhost control [--device-data DIR] [--app BUNDLE_ID] (COMMAND_JSON | -)\n"
          "       zolhost help\n"
          "\n"
          "  APP_DIR        application bundle: Info.plist, main.jsbundle\n"
@@ -38,7 +70,12 @@ std::string usageText() {
          "  --timeout      end the run after SECONDS with status 124\n"
          "  --launch-notification\n"
          "                 start the application as a tap on the remote notification whose\n"
-         "                 payload (a JSON dictionary) FILE.json holds\n";
+         "                 payload (a JSON dictionary) FILE.json holds\n"
+         "\n"
+         "  control        sends one device-control command (or, with -, each line of standard\n"
+         "                 input) to the host running on the device and prints each answer line;\n"
+         "                 status 0 when every answer is ok, 1 otherwise, 2 when no host runs there\n"
+         "  --app          the application's bundle identifier; needed when several run there\n";
 }
 
 Expected<HostCommand> parseCommandLine(std::span<const std::string_view> arguments) {
@@ -48,6 +85,7 @@ Expected<HostCommand> parseCommandLine(std::span<const std::string_view> argumen
     if (arguments.size() > 1) return usageError("help takes no arguments");
     return HostCommand{HelpRequest{}};
   }
+  if (command == "control") return parseControl(arguments.subspan(1));
   if (command != "run") return usageError("unknown command \"" + std::string(command) + "\"");
 
   RunOptions options;

@@ -2,6 +2,7 @@
 // The zolhost command line:
 //   zolhost run APP_DIR [--container DIR] [--device PROFILE.json] [--device-data DIR]
 //               [--control] [--test] [--timeout SECONDS] [--launch-notification FILE.json]
+//   zolhost control [--device-data DIR] [--app BUNDLE_ID] (COMMAND_JSON | -)
 //   zolhost help
 // Parsing only; no file is touched.
 
@@ -28,9 +29,19 @@ struct RunOptions {
   std::optional<std::filesystem::path> launchNotification;
 };
 
+// Talks to a host that already runs, through its control socket.
+struct ControlOptions {
+  std::optional<std::filesystem::path> deviceData;
+  // The application's bundle identifier; may be left out when one runs there.
+  std::optional<std::string> app;
+  // One command; unused when the commands come from standard input ("-").
+  std::string command;
+  bool readStandardInput = false;
+};
+
 struct HelpRequest {};
 
-using HostCommand = std::variant<RunOptions, HelpRequest>;
+using HostCommand = std::variant<RunOptions, HelpRequest, ControlOptions>;
 
 // `arguments` without the program name. The error message is one line for stderr.
 Expected<HostCommand> parseCommandLine(std::span<const std::string_view> arguments);

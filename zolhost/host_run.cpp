@@ -23,6 +23,8 @@
 #include "platform/shared_web_credentials.h"
 #include "platform/user_notifications.h"
 #include "zolhost/control_session.h"
+#include "zolhost/control_socket_listener.h"
+#include "zolhost/control_socket_server.h"
 #include "zolhost/host_paths.h"
 #include "zolhost/line_reader.h"
 
@@ -53,6 +55,21 @@ Expected<Value> readLaunchNotification(const std::filesystem::path& path) {
     return unexpected(Error::make("usage", 1, path.string() + " must hold a JSON dictionary (a notification's payload)"));
   }
   return payload;
+}
+
+// Fails only when another host of the application runs on the device; without a
+// socket for any other reason the run goes on, and says so.
+Expected<std::unique_ptr<ControlSocketListener>> openControlSocket(const std::filesystem::path& deviceData,
+                                                                   const std::string& identifier) {
+  auto location = controlSocketLocation(deviceData, identifier);
+  if (!location) {
+    std::fprintf(stderr, "zolhost: %s; running without a control socket\n", location.error().message.c_str());
+    return std::unique_ptr<ControlSocketListener>();
+  }
+  auto listener = ControlSocketListener::open(*location);
+  if (listener || (listener.error().domain == "zolhost" && listener.error().code == kAlreadyRunning)) return listener;
+  std::fprintf(stderr, "zolhost: %s; running without a control socket\n", listener.error().message.c_str());
+  return std::unique_ptr<ControlSocketListener>();
 }
 
 int exitStatusFrom(int status) { return std::clamp(status, 0, 255); }
@@ -137,6 +154,12 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
   std::filesystem::create_directories(deviceData, error);
   if (error) return fail(kStartupFailureStatus, "cannot create the device data " + deviceData.string() + ": " + error.message());
 
+  // Taken before anything touches the device, so that a second host of the
+  // application changes nothing there.
+  auto openedSocket = openControlSocket(deviceData, identifier);
+  if (!openedSocket) return fail(kStartupFailureStatus, openedSocket.error().message);
+  std::unique_ptr<ControlSocketListener> controlListener = std::move(*openedSocket);
+
   auto dispatch = std::make_unique<GLibDispatch>();
   NotificationCenter notificationCenter;
   UserDefaults standardDefaults(container.directory(SearchPathDirectory::Preferences), identifier);
@@ -184,6 +207,7 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
   };
 
   std::unique_ptr<LineReader> controlInput;
+  std::unique_ptr<ControlSocketServer> controlServer;
   std::unique_ptr<SignalWatch> signals;
   ApplicationMainHooks hooks;
   hooks.applicationCreated = [&](UIApplication& application) {
@@ -192,6 +216,13 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
     if (options.timeoutSeconds) {
       auto delay = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(*options.timeoutSeconds));
       mainQueue->postDelayed([exitRun] { exitRun(kTimeoutStatus); }, delay);
+    }
+    if (controlListener) {
+      // The socket's lines go to the same session as standard input's.
+      controlServer = std::make_unique<ControlSocketServer>(
+          controlListener->fd(), [&session](std::string_view line, ControlSocketServer::Answer answer) {
+            session->handleLine(line, std::move(answer));
+          });
     }
     if (options.control) {
       // Lines are read off the main thread and answered on it, in order. The end of
@@ -215,6 +246,7 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
   };
   hooks.willExit = [&](UIApplication&) {
     controlInput.reset();
+    controlServer.reset();
     if (ScriptRuntime* runtime = currentRuntime()) runtime->shutdown();
     signals.reset();
     // Process-wide layers keep their queues past this function; their work must end

@@ -1,4 +1,5 @@
-// zolhost: runs a ZOLMobile application bundle inside a simulated device.
+// zolhost: runs a ZOLMobile application bundle inside a simulated device, and talks
+// to one that runs.
 
 #include <chrono>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "zolhost/command_line.h"
 #include "zolhost/host_run.h"
+#include "zolhost/remote_control.h"
 
 int main(int argc, char** argv) {
   auto processStart = std::chrono::steady_clock::now();
@@ -21,5 +23,6 @@ int main(int argc, char** argv) {
     std::fputs(zol::usageText().c_str(), stdout);
     return 0;
   }
+  if (auto* control = std::get_if<zol::ControlOptions>(&*command)) return zol::runControl(*control);
   return zol::runHost(std::get<zol::RunOptions>(*command), processStart);
 }

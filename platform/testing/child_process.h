@@ -26,6 +26,7 @@ class ChildProcess {
   // output() / errorOutput()), or none when the stream ended first.
   std::optional<std::string> readLineStartingWith(const std::string& prefix, Stream stream = Stream::Output);
   void signal(int number);
+  pid_t pid() const { return pid_; }
   // Closes the input, reads both outputs to their end and returns the exit status
   // (128 + signal when killed by one).
   int wait();

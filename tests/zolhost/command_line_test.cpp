@@ -47,6 +47,22 @@ TEST(CommandLineTest, ChecksThatHelpIsACommand) {
   EXPECT_NE(usageText().find("zolhost run APP_DIR"), std::string::npos);
 }
 
+TEST(CommandLineTest, ChecksThatControlTakesOneCommandOrStandardInput) {
+  auto one = parse({"control", "--app", "com.zol.app", "{\"cmd\":\"describe\"}", "--device-data", "/d"});
+  ASSERT_TRUE(one) << one.error().message;
+  const auto& options = std::get<ControlOptions>(*one);
+  EXPECT_EQ(options.app, "com.zol.app");
+  EXPECT_EQ(options.deviceData, std::filesystem::path("/d"));
+  EXPECT_EQ(options.command, "{\"cmd\":\"describe\"}");
+  EXPECT_FALSE(options.readStandardInput);
+
+  auto lines = parse({"control", "-"});
+  ASSERT_TRUE(lines) << lines.error().message;
+  EXPECT_TRUE(std::get<ControlOptions>(*lines).readStandardInput);
+  EXPECT_FALSE(std::get<ControlOptions>(*lines).app);
+  EXPECT_FALSE(std::get<ControlOptions>(*lines).deviceData);
+}
+
 struct BadArgumentsCase {
   const char* name;
   std::vector<std::string_view> arguments;
@@ -85,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgumentsCase{"LaunchNotificationTwice",
                                        {"run", "A", "--launch-notification", "x", "--launch-notification", "y"},
                                        "--launch-notification given twice"},
-                      BadArgumentsCase{"HelpWithArguments", {"help", "run"}, "help takes no arguments"}),
+                      BadArgumentsCase{"HelpWithArguments", {"help", "run"}, "help takes no arguments"},
+                      BadArgumentsCase{"ControlAppTwice", {"control", "-", "--app", "a", "--app", "b"},
+                                       "--app given twice"},
+                      BadArgumentsCase{"ControlEmptyDeviceData", {"control", "-", "--device-data", ""},
+                                       "--device-data needs a value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

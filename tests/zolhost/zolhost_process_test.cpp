@@ -6,71 +6,10 @@
 #include <csignal>
 #include <fstream>
 
-#include "platform/testing/temporary_directory.h"
-#include "platform/value.h"
-#include "platform/testing/child_process.h"
-
-#ifndef ZOLHOST_PATH
-#error "ZOLHOST_PATH must name the zolhost binary"
-#endif
+#include "tests/zolhost/zolhost_process_fixture.h"
 
 namespace zol {
 namespace {
-
-// Every run ends by itself at the latest after this, so a hung host fails the test
-// instead of blocking it.
-constexpr const char* kSafetyTimeout = "60";
-
-constexpr const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-<key>CFBundleIdentifier</key><string>com.zol.mobile.processtest</string>
-</dict></plist>
-)";
-
-class ZolhostProcessTest : public ::testing::Test {
- protected:
-  ZolhostProcessTest() { std::filesystem::create_directories(appDirectory()); }
-
-  std::filesystem::path appDirectory() const { return directory_.path() / "Test.app"; }
-
-  void writeAppFile(const std::string& name, const std::string& content) {
-    std::ofstream(appDirectory() / name) << content;
-  }
-  void writeApp(const std::string& script) {
-    writeAppFile("Info.plist", kInfoPlist);
-    writeAppFile("main.jsbundle", script);
-  }
-
-  std::vector<std::string> runArguments(std::vector<std::string> extra = {}) const {
-    std::vector<std::string> arguments{ZOLHOST_PATH, "run", appDirectory().string(), "--container",
-                                       (directory_.path() / "container").string(), "--device-data",
-                                       (directory_.path() / "device").string()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    bool hasTimeout = false;
-    for (const auto& argument : arguments) hasTimeout = hasTimeout || argument == "--timeout";
-    if (!hasTimeout) arguments.insert(arguments.end(), {"--timeout", kSafetyTimeout});
-    return arguments;
-  }
-
-  static std::vector<Value> controlAnswers(const std::string& output) {
-    std::vector<Value> answers;
-    std::size_t start = 0;
-    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
-      std::string line = output.substr(start, end - start);
-      if (line.starts_with("control: ")) answers.push_back(Value::parse(line.substr(9)));
-    }
-    return answers;
-  }
-
-  static std::size_t lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
-
-  TemporaryDirectory directory_;
-};
-
-constexpr const char* kIdleApp = R"(
-AppRegistry.registerComponent("ZOLMobile", (props) => {});
-)";
 
 struct BadCommandLineCase {
   const char* name;
@@ -100,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLineCase{"NoAppDirectory", {"run", "--control"}, "APP_DIR"},
         BadCommandLineCase{"MissingAppDirectory", {"run", "/nonexistent/zolhost/App.app", "--timeout", "5"},
                            "no application bundle at /nonexistent/zolhost/App.app"},
-        BadCommandLineCase{"BadTimeout", {"run", "/tmp", "--timeout", "soon"}, "--timeout"}),
+        BadCommandLineCase{"BadTimeout", {"run", "/tmp", "--timeout", "soon"}, "--timeout"},
+        BadCommandLineCase{"ControlWithoutCommand", {"control", "--device-data", "/tmp"}, "control needs a command"},
+        BadCommandLineCase{"ControlWithTwoCommands", {"control", "{}", "{}"}, "control takes one command"},
+        BadCommandLineCase{"ControlAppWithoutValue", {"control", "-", "--app"}, "--app needs a value"},
+        BadCommandLineCase{"ControlUnknownOption", {"control", "-", "--container", "/tmp"},
+                           "unknown option \"--container\" for control"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZolhostProcessTest, ChecksThatABundleWithoutScriptIsReportedAndFails) {

@@ -24,8 +24,11 @@ bool launchedFromRemoteNotification(const Value& launchOptions) {
 }  // namespace
 
 LaunchObserver& LaunchObserver::shared(Environment& environment) {
-  static LaunchObserver observer(environment, MessagingLayer::shared(environment));
-  return observer;
+  // Never destroyed: at exit its hooks may still hold script completions and the
+  // device's notification centre, which must not be touched after the runtime and the
+  // main loop are gone.
+  static LaunchObserver* const observer = new LaunchObserver(environment, MessagingLayer::shared(environment));
+  return *observer;
 }
 
 LaunchObserver::LaunchObserver(Environment& environment, MessagingLayer& layer)

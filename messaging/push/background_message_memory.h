@@ -5,6 +5,7 @@
 // are dropped when the file is next written. Thread-safe.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>

@@ -3,6 +3,7 @@
 // foreground and one in the background, and an opened notification read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/foundation/crypto.h"
@@ -54,7 +55,7 @@ AppRegistry.registerComponent('ZOLMobile', () => {
   (async () => {
     const out = {constants: {isAutoInitEnabled: push.isAutoInitEnabled,
                              isDeliveryMetricsExportToBigQueryEnabled: push.isDeliveryMetricsExportToBigQueryEnabled}};
-    try { await push.fetchMessagingToken('[DEFAULT]', '123456789012'); } catch (e) { out.beforeConfigure = e.code; }
+    try { await push.joinTopic('news'); } catch (e) { out.beforeConfigure = e.code; }
     await apps.configureApp({appId: '1:123456789012:ios:abcdef0123456789', messagingSenderId: '123456789012',
                              apiKey: 'AIzaSyA-1234567890_abcdefghijklmnopqrst', projectId: 'zol-push'},
                             {automaticDataCollectionEnabled: true});
@@ -67,7 +68,6 @@ AppRegistry.registerComponent('ZOLMobile', () => {
     out.registered = await push.registerDevice();
     out.apnsToken = await push.readPushToken();
     out.token = await push.fetchMessagingToken('[DEFAULT]', '123456789012');
-    out.refreshed = (await nextEvent('messaging_token_refresh')).token;
     out.topic = await push.joinTopic('news');
 
     const shown = await send({cmd: 'push', payload: {aps: {alert: {title: 'Hello', body: 'Foreground'}},
@@ -85,6 +85,7 @@ AppRegistry.registerComponent('ZOLMobile', () => {
     out.opening = await push.readOpeningNotification();
     out.openingAgain = await push.readOpeningNotification();
     out.listing = await send({cmd: 'notifications'});
+    out.refreshes = events.filter(event => event.name === 'messaging_token_refresh').map(event => event.body.token);
     console.log('RESULT ' + JSON.stringify(out));
     DeviceControl.exit(0);
   })().catch(e => {
@@ -102,6 +103,14 @@ TEST(PushBundleTest, ChecksThatABundleAsksRegistersSubscribesAndReceivesPushesTh
   ASSERT_TRUE(writePropertyList(
       app / "Info.plist",
       Value{{"CFBundleIdentifier", "com.zol.mobile.pushtest"}, {"firebase_json_raw", crypto::base64Encode(json)}}));
+  // The service configuration file the application ships: registration tokens stay
+  // fresh only for the application identifier it names.
+  ASSERT_TRUE(writePropertyList(app / "GoogleService-Info.plist",
+                                Value{{"GOOGLE_APP_ID", "1:123456789012:ios:abcdef0123456789"},
+                                      {"GCM_SENDER_ID", "123456789012"},
+                                      {"API_KEY", "AIzaSyA-1234567890_abcdefghijklmnopqrst"},
+                                      {"PROJECT_ID", "zol-push"},
+                                      {"BUNDLE_ID", "com.zol.mobile.pushtest"}}));
   std::ofstream(app / "main.jsbundle") << kBundle;
   FakeInstallationsService installations;
   FakeMessagingService messaging;
@@ -124,8 +133,12 @@ TEST(PushBundleTest, ChecksThatABundleAsksRegistersSubscribesAndReceivesPushesTh
   EXPECT_EQ(out["permission"], 1);
   EXPECT_EQ(out["registered"], true);
   EXPECT_EQ(out["apnsToken"].get<std::string>().size(), 64u);
-  EXPECT_EQ(out["token"], messaging.lastToken());
-  EXPECT_EQ(out["refreshed"], messaging.lastToken());
+  // The client asks for its default token as soon as it has the APNs token, so the
+  // script's request may race it; every change reaches the script, the last one last.
+  ASSERT_FALSE(out["refreshes"].empty());
+  EXPECT_EQ(out["refreshes"].back(), messaging.lastToken());
+  EXPECT_NE(std::find(out["refreshes"].begin(), out["refreshes"].end(), out["token"]), out["refreshes"].end())
+      << out["token"];
   EXPECT_EQ(out["topic"], nullptr);
   ASSERT_EQ(messaging.requests(FakeMessagingService::Kind::Topic).size(), 1u);
 

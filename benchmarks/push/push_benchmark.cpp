@@ -44,3 +44,5 @@ BENCHMARK(BM_RememberBackgroundMessage)->Arg(10)->Arg(1000)->Unit(benchmark::kMi
 
 }  // namespace
 }  // namespace zol::messaging
+
+BENCHMARK_MAIN();

@@ -161,8 +161,13 @@ Expected<void, ServiceException> MessagingLayer::createMessagingClient(const Ser
   if (!client) return Unexpected<ServiceException>{std::move(client).error()};
   if (!installations) return Unexpected<ServiceException>{std::move(installations).error()};
   startRegistration(*client);
-  std::lock_guard lock(mutex_);
-  messagingClient_ = *client;
+  std::vector<MessagingClientObserver> observers;
+  {
+    std::lock_guard lock(mutex_);
+    messagingClient_ = *client;
+    observers = clientObservers_;
+  }
+  for (const auto& observer : observers) observer(*client);
   return {};
 }
 
@@ -252,6 +257,11 @@ bool MessagingLayer::deleteApp(const ServiceApp& app) {
   environment_.standardUserDefaults.synchronize();
   environment_.notificationCenter.post(kServiceAppDeletedNotification, Value{{"name", app.name()}});
   return true;
+}
+
+void MessagingLayer::addMessagingClientObserver(MessagingClientObserver observer) {
+  std::lock_guard lock(mutex_);
+  clientObservers_.push_back(std::move(observer));
 }
 
 std::shared_ptr<MessagingClient> MessagingLayer::messagingClient() const {

@@ -8,12 +8,14 @@
 // Threading: configureApp and deleteApp run on the main queue; the getters may be
 // called from any thread. The layer outlives every module that uses it.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "messaging/app_configuration.h"
 #include "messaging/messaging_client.h"
@@ -81,6 +83,10 @@ class MessagingLayer {
 
   // Null until the default instance is configured with a sender identifier.
   std::shared_ptr<MessagingClient> messagingClient() const;
+  // `observer` runs on the main queue with each messaging client made from now on,
+  // right after it is made (before configureApp answers).
+  using MessagingClientObserver = std::function<void(const std::shared_ptr<MessagingClient>&)>;
+  void addMessagingClientObserver(MessagingClientObserver observer);
   // The instance's installation client, made on first request; fails when the
   // instance's options cannot identify an installation.
   Expected<std::shared_ptr<InstallationClient>, ServiceException> installationClient(const ServiceApp& app);
@@ -105,6 +111,7 @@ class MessagingLayer {
   std::shared_ptr<HttpsClient> https_;
   std::map<std::string, std::string> authDomains_;  // by script-facing name
   std::shared_ptr<MessagingClient> messagingClient_;
+  std::vector<MessagingClientObserver> clientObservers_;
   std::map<std::string, std::shared_ptr<InstallationClient>> installationClients_;  // by internal name
 };
 

@@ -1,6 +1,7 @@
 // zolhost started from a notification: a script bundle sees the payload in its launch
-// options and talks to the device's notification side through DeviceControl before
-// any messaging layer registers it.
+// options and talks to the device's notification side through DeviceControl. The
+// bundle's JSON configuration keeps the messaging layer from registering with APNs at
+// launch.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ constexpr const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0"><dict>
 <key>CFBundleIdentifier</key><string>com.zol.mobile.notificationtest</string>
+<key>firebase_json_raw</key><string>eyJtZXNzYWdpbmdfaW9zX2F1dG9fcmVnaXN0ZXJfZm9yX3JlbW90ZV9tZXNzYWdlcyI6ZmFsc2V9</string>
 </dict></plist>
 )";
 
@@ -83,7 +85,7 @@ TEST(NotificationsZolhostTest, ChecksThatALaunchFromANotificationCarriesItsPaylo
   EXPECT_EQ(result["apns"], (Value{{"ok", true}, {"nextAnswer", "token"}}));
   EXPECT_EQ(result["badApns"]["ok"], false);
   EXPECT_EQ(result["tap"]["ok"], true);
-  EXPECT_EQ(result["tap"]["delivered"], false) << "no centre delegate is set without a messaging layer";
+  EXPECT_EQ(result["tap"]["delivered"], true) << "the messaging layer is the centre's delegate from launch on";
   const Value& listing = result["listing"];
   EXPECT_EQ(listing["authorizationStatus"], "notDetermined");
   EXPECT_EQ(listing["apns"]["registered"], false);

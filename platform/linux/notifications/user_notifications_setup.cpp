@@ -1,5 +1,7 @@
 #include "platform/user_notifications.h"
 
+#include "platform/notifications/notification_services_hooks.h"
+
 namespace zol {
 
 Expected<void> attachUserNotifications(Environment& environment, const std::string& bundleIdentifier) {
@@ -12,6 +14,7 @@ Expected<void> attachUserNotifications(Environment& environment, const std::stri
   auto state = NotificationStateStore::create(environment.deviceDataDirectory, bundleIdentifier);
   environment.userNotificationCenter = UNUserNotificationCenter::create({state, mainQueue, std::move(*calendar)});
   environment.apns = std::make_shared<ApnsConnection>(state, mainQueue);
+  runNotificationServicesHooks(environment);
   return {};
 }
 

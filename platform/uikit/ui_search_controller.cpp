@@ -41,6 +41,8 @@ bool UISearchBar::tapSearchButton() {
 bool UISearchBar::tapCancelButton() {
   if (!showsCancelButton_) return false;
   if (delegate_) delegate_->searchBarCancelButtonClicked(*this);
+  // The search controller ends its presentation on cancel, as in UIKit.
+  if (controller_) controller_->setActive(false);
   return true;
 }
 

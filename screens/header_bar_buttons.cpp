@@ -82,6 +82,7 @@ UIBarButtonItemPointer buildButton(const Value& dictionary, const BarButtonHandl
   item->accessibilityHint = stringOr(member(dictionary, "accessibilityHint"));
   if (member(dictionary, "menu").is_object()) item->menu = buildHeaderMenu(member(dictionary, "menu"), handlers);
   if (auto buttonId = member(dictionary, "buttonId"); buttonId.is_string()) {
+    item->buttonIdentifier = buttonId.get<std::string>();
     item->primaryAction = [pressed = handlers.buttonPressed, id = buttonId.get<std::string>()](UIBarButtonItem&) {
       if (pressed) pressed(id);
     };

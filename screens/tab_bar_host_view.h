@@ -49,7 +49,8 @@ class TabBarHostView : public ComponentView, public TabHostObserver {
   std::vector<ComponentView*> children_;
   bool tabListModified_ = false;
   bool transactionScheduled_ = false;
-  std::optional<std::pair<std::string, std::int32_t>> lastRequest_;
+  // The default request counts as the one before the first.
+  std::pair<std::string, std::int32_t> lastRequest_{"", 0};
   bool tintChanged_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

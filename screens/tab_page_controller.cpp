@@ -1,6 +1,7 @@
 #include "screens/tab_page_controller.h"
 
 #include "platform/uikit/ui_scroll_view.h"
+#include "platform/uikit/ui_tab_bar_controller.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/tab_page_view.h"
 
@@ -53,6 +54,10 @@ UIInterfaceOrientationMask TabPageController::supportedInterfaceOrientations() c
   }
   if (tab_ && tab_->orientation()) return *tab_->orientation();
   return UIViewController::supportedInterfaceOrientations();
+}
+
+void TabPageController::didMoveToParentViewController(UIViewController* parent) {
+  if (tab_ && dynamic_cast<UITabBarController*>(parent)) tab_->applyAppearanceAndIcons();
 }
 
 void TabPageController::viewWillAppear(bool) {

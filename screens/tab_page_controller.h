@@ -25,6 +25,8 @@ class TabPageController : public UIViewController {
   UIInterfaceOrientationMask supportedInterfaceOrientations() const override;
   bool decidesWindowTraits() const override { return true; }
 
+  // Joining the tab bar controller applies the tab's appearance and icons at once.
+  void didMoveToParentViewController(UIViewController* parent) override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;

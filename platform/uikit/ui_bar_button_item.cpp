@@ -45,6 +45,7 @@ Value UIBarButtonItem::describe() const {
     return item;
   }
   item["kind"] = "button";
+  if (!buttonIdentifier.empty()) item["buttonId"] = buttonIdentifier;
   item["title"] = title;
   if (image) item["image"] = image->describe();
   if (style == UIBarButtonItemStyle::Done) item["style"] = "done";

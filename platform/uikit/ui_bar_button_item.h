@@ -47,6 +47,8 @@ class UIBarButtonItem {
   std::shared_ptr<UIMenu> menu;
   std::shared_ptr<UIView> customView;
   bool isFixedSpace = false;
+  // The script application's identifier of the button (empty: none).
+  std::string buttonIdentifier;
   // The primary action (target/action); a button with only a menu opens the menu.
   std::function<void(UIBarButtonItem&)> primaryAction;
   std::map<UIControlState, UITextAttributes> titleTextAttributes;

@@ -15,6 +15,7 @@
 #include "app/application_main.h"
 #include "platform/foundation.h"
 #include "platform/keychain.h"
+#include "platform/linux/dispatch/glib_dispatch.h"
 #include "platform/linux/notifications/device_notifications.h"
 #include "platform/local_authentication.h"
 #include "platform/network_reachability.h"
@@ -136,7 +137,7 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
   std::filesystem::create_directories(deviceData, error);
   if (error) return fail(kStartupFailureStatus, "cannot create the device data " + deviceData.string() + ": " + error.message());
 
-  auto dispatch = Dispatch::createGLib();
+  auto dispatch = std::make_unique<GLibDispatch>();
   NotificationCenter notificationCenter;
   UserDefaults standardDefaults(container.directory(SearchPathDirectory::Preferences), identifier);
   Environment environment{*dispatch, profile, *bundle, container, notificationCenter, standardDefaults, deviceData};
@@ -216,6 +217,9 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
     controlInput.reset();
     if (ScriptRuntime* runtime = currentRuntime()) runtime->shutdown();
     signals.reset();
+    // Process-wide layers keep their queues past this function; their work must end
+    // while the environment it reads is still here.
+    dispatch->stopWorkers();
     if (!standardDefaults.synchronize()) log::error("zolhost", "could not write the standard user defaults");
   };
   std::optional<Value> launchOptions;

@@ -5,18 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
-#include "platform/keychain.h"
-#include "platform/script_runtime.h"
-#include "platform/testing/main_bundle_delegate.h"
-#include "platform/testing/static_capability_provider.h"
-#include "platform/testing/test_environment.h"
+#include "benchmarks/support/script_bench_harness.h"
 #include "storage/credential_store.h"
 
 namespace zol {
@@ -45,58 +38,22 @@ globalThis.stores = (count) =>
   timed(count, (i) => CS.storeServiceCredential({service: "bench-" + (i % 50)}, "ann", "plaintext-password-" + i));
 )";
 
-class CredentialHarness {
+class CredentialHarness : public ScriptBenchHarness {
  public:
   CredentialHarness()
-      : dispatch_(Dispatch::createGLib()),
-        environment_(Environment{*dispatch_, test_.device(), test_.mainBundle(), test_.container(),
-                                 test_.notificationCenter(), test_.standardUserDefaults(), test_.deviceDataDirectory()}) {
-    environment_.keychain = test_.environment().keychain;
-    environment_.localAuthentication = test_.environment().localAuthentication;
-    environment_.sharedWebCredentials = test_.environment().sharedWebCredentials;
-    test_.writeBundleFile("main.jsbundle", kBundle);
-    auto delegate = std::make_shared<MainBundleDelegate>(test_.mainBundle());
-    factory_ = ScriptRuntimeFactory::create(delegate, environment_);
-    delegate->setCapabilityProvider(std::make_shared<StaticCapabilityProvider>(
-        ComponentClassTable{},
-        ModuleProviderTable{{"CredentialStore", std::make_shared<storage::CredentialStore>()}}));
-    factory_->startScriptApplication("ZOLMobile", nullptr, std::nullopt);
-    factory_->runtime()->moduleContext().installHostObject(
-        "BenchHost", {{"finished", [this](const ValueList& arguments) -> Value {
-                         std::lock_guard lock(mutex_);
-                         median_ = arguments.at(0).get<double>();
-                         mean_ = arguments.at(1).get<double>();
-                         finished_ = true;
-                         done_.notify_one();
-                         return nullptr;
-                       }},
-                      {"now", [](const ValueList&) -> Value {
-                         auto since = std::chrono::steady_clock::now().time_since_epoch();
-                         return std::chrono::duration<double, std::micro>(since).count();
-                       }}});
-  }
+      : ScriptBenchHarness(kBundle, ModuleProviderTable{{"CredentialStore", std::make_shared<storage::CredentialStore>()}}) {}
 
-  ~CredentialHarness() {
-    factory_->runtime()->shutdown();
-    factory_.reset();
-  }
-
-  // Runs `call` on the JS thread and waits for BenchHost.finished.
   void run(const std::string& call) {
-    {
-      std::lock_guard lock(mutex_);
-      finished_ = false;
-    }
-    factory_->runtime()->evaluate(call, [](Expected<Value>) {});
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return finished_; });
+    auto result = ScriptBenchHarness::run(call);
+    median_ = result.at(0).get<double>();
+    mean_ = result.at(1).get<double>();
   }
 
   double median() const { return median_; }
   double mean() const { return mean_; }
 
   bool plaintextInKeychainFiles() const {
-    for (const auto& entry : std::filesystem::directory_iterator(test_.deviceDataDirectory() / "keychain")) {
+    for (const auto& entry : std::filesystem::directory_iterator(test().deviceDataDirectory() / "keychain")) {
       std::ifstream in(entry.path(), std::ios::binary);
       std::stringstream bytes;
       bytes << in.rdbuf();
@@ -106,13 +63,6 @@ class CredentialHarness {
   }
 
  private:
-  TestEnvironment test_;
-  std::unique_ptr<Dispatch> dispatch_;
-  Environment environment_;
-  std::shared_ptr<ScriptRuntimeFactory> factory_;
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
   double median_ = 0;
   double mean_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <stdexcept>
 
 namespace zol {
@@ -62,6 +63,14 @@ void FakeHttpService::answerNext(Answer answer) {
 std::vector<FakeHttpService::Request> FakeHttpService::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::vector<FakeHttpService::Request> FakeHttpService::requestsWhere(
+    const std::function<bool(const Request&)>& matches) const {
+  std::vector<Request> matching;
+  std::lock_guard lock(mutex_);
+  std::copy_if(requests_.begin(), requests_.end(), std::back_inserter(matching), matches);
+  return matching;
 }
 
 std::size_t FakeHttpService::requestCount() const {

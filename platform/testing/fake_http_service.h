@@ -53,6 +53,8 @@ class FakeHttpService {
   void answerNext(Answer answer);
 
   std::vector<Request> requests() const;
+  // The received requests `matches` accepts, in arrival order.
+  std::vector<Request> requestsWhere(const std::function<bool(const Request&)>& matches) const;
   std::size_t requestCount() const;
   void clearRequests();
 

@@ -59,10 +59,7 @@ void FakeInstallationsService::forget(const std::string& identifier) {
 }
 
 std::vector<FakeHttpService::Request> FakeInstallationsService::requests(Kind kind) const {
-  std::vector<FakeHttpService::Request> matching;
-  for (auto& request : http_.requests())
-    if (kindOf(request) == kind) matching.push_back(std::move(request));
-  return matching;
+  return http_.requestsWhere([kind](const FakeHttpService::Request& request) { return kindOf(request) == kind; });
 }
 
 std::string FakeInstallationsService::lastAuthToken() const {

@@ -94,10 +94,7 @@ void FakeMessagingService::setCheckinTime(std::int64_t milliseconds) {
 }
 
 std::vector<FakeHttpService::Request> FakeMessagingService::requests(Kind kind) const {
-  std::vector<FakeHttpService::Request> matching;
-  for (auto& request : http_.requests())
-    if (kindOf(request) == kind) matching.push_back(std::move(request));
-  return matching;
+  return http_.requestsWhere([kind](const FakeHttpService::Request& request) { return kindOf(request) == kind; });
 }
 
 std::string FakeMessagingService::lastToken() const {

@@ -236,5 +236,38 @@ TEST(SteadyClockTest, DestroyingTheClockWithPendingTimersDropsThem) {
   EXPECT_FALSE(fired);
 }
 
+// What the host relies on at exit: once stopWorkers returns, no worker touches
+// anything again, and what was queued before it still ran (a store's last write).
+TEST_F(GLibDispatchTest, StopWorkersFinishesQueuedWorkThenRunsNothingMore) {
+  auto queue = dispatch_->createSerialQueue("stopping");
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> serialRan = 0;
+  std::atomic<bool> globalRan = false;
+  queue->post([&serialRan, released] {
+    released.wait();
+    ++serialRan;
+  });
+  queue->post([&serialRan] { ++serialRan; });
+  dispatch_->globalQueue()->post([&globalRan] { globalRan = true; });
+
+  int ranWhenStopped = -1;
+  bool globalRanWhenStopped = false;
+  std::thread stopper([&] {
+    static_cast<GLibDispatch&>(*dispatch_).stopWorkers();
+    ranWhenStopped = serialRan;
+    globalRanWhenStopped = globalRan;
+  });
+  release.set_value();
+  stopper.join();
+  EXPECT_EQ(ranWhenStopped, 2);
+  EXPECT_TRUE(globalRanWhenStopped);
+
+  queue->post([&serialRan] { ++serialRan; });
+  dispatch_->createSerialQueue("late")->post([] {});
+  queue.reset();
+  EXPECT_EQ(serialRan, 2);
+}
+
 }  // namespace
 }  // namespace zol

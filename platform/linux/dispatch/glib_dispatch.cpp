@@ -1,5 +1,6 @@
 #include "platform/linux/dispatch/glib_dispatch.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/linux/dispatch/glib_main_queue.h"
@@ -28,8 +29,26 @@ GLibDispatch::~GLibDispatch() {
   g_main_context_unref(context_);
 }
 
+std::shared_ptr<TaskRunner> GLibDispatch::globalQueue() const { return global_; }
+
 std::shared_ptr<TaskRunner> GLibDispatch::createSerialQueue(std::string name) {
-  return std::make_shared<WorkerQueue>(std::move(name), clock_, 1);
+  auto queue = std::make_shared<WorkerQueue>(std::move(name), clock_, 1);
+  std::lock_guard lock(queuesMutex_);
+  std::erase_if(serialQueues_, [](const auto& weak) { return weak.expired(); });
+  serialQueues_.push_back(queue);
+  return queue;
+}
+
+void GLibDispatch::stopWorkers() {
+  std::vector<std::shared_ptr<WorkerQueue>> queues;
+  {
+    std::lock_guard lock(queuesMutex_);
+    for (const auto& weak : serialQueues_)
+      if (auto queue = weak.lock()) queues.push_back(std::move(queue));
+  }
+  // In creation order: the oldest queues (the script thread, the stores) finish first.
+  for (const auto& queue : queues) queue->stop();
+  global_->stop();
 }
 
 int GLibDispatch::runMainLoop() {

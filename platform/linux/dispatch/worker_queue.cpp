@@ -38,12 +38,23 @@ WorkerQueue::~WorkerQueue() {
   }
   state_->available.notify_all();
   for (auto& thread : threads_) {
+    if (!thread.joinable()) continue;
     if (thread.get_id() == std::this_thread::get_id()) {
       thread.detach();
     } else {
       thread.join();
     }
   }
+}
+
+void WorkerQueue::stop() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+  }
+  state_->available.notify_all();
+  for (auto& thread : threads_)
+    if (thread.joinable()) thread.join();
 }
 
 void WorkerQueue::post(Task task) {

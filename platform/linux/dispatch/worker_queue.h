@@ -18,6 +18,10 @@ class WorkerQueue final : public TaskRunner {
   WorkerQueue(std::string name, std::shared_ptr<Clock> clock, int threadCount);
   ~WorkerQueue() override;
 
+  // Takes no more tasks, lets the workers finish those queued and joins them. Never
+  // from one of this queue's own tasks.
+  void stop();
+
   std::string_view name() const override { return name_; }
   void post(Task task) override;
   bool runsTasksOnCurrentThread() const override;

@@ -104,7 +104,7 @@ void HeaderSearchView::searchBarSearchButtonClicked(UISearchBar& bar) {
 
 void HeaderSearchView::searchBarCancelButtonClicked(UISearchBar& bar) {
   bar.setText("");
-  bar.blur();
+  // The field itself ends editing when the search controller steps down (searchBlur).
   view_->resignFirstResponder();
   showCancelButtonUnlessAutomatic(false);
   emitEvent("cancelButtonPress", Value::object());
@@ -126,6 +126,7 @@ void HeaderSearchView::handleCommand(std::string_view command, const ValueList& 
   } else if (command == "abortSearch") {
     searchBarCancelButtonClicked(bar);
     controller_->setActive(false);
+    bar.blur();
   } else {
     ComponentView::handleCommand(command, arguments);
   }

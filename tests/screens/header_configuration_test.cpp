@@ -141,8 +141,8 @@ TEST_F(HeaderTest, checksTheSearchBarEventsAndCancel) {
   EXPECT_TRUE(bar.tapSearchButton());
   EXPECT_TRUE(bar.tapCancelButton());
   EXPECT_EQ(eventsOf(112), (std::vector<std::string>{"onSearchFocus {}", R"(onChangeText {"text":"ab"})",
-                                                     R"(onSearchButtonPress {"text":"ab"})", "onSearchBlur {}",
-                                                     "onCancelButtonPress {}", R"(onChangeText {"text":""})"}));
+                                                     R"(onSearchButtonPress {"text":"ab"})", "onCancelButtonPress {}",
+                                                     R"(onChangeText {"text":""})", "onSearchBlur {}"}));
   EXPECT_FALSE(bar.showsCancelButton());
   EXPECT_FALSE(controller->isActive());
 }

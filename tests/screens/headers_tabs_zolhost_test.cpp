@@ -103,6 +103,7 @@ AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
   await send({cmd: 'search', action: 'submit'});
   await send({cmd: 'search', action: 'cancel'});
   await until(() => heard('changeText').length === 2, 'the search events');
+  const first = await send({cmd: 'describe'});
 
   UIManager.setChildren(homeStack, [screens.inbox, screen('message', false), screen('reply', false)]);
   await until(() => true, '');
@@ -118,7 +119,7 @@ AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
   await send({cmd: 'selectTab', index: 2});
   await until(() => heard('prevented').length === 1, 'the prevented tab');
   const after = await send({cmd: 'describe'});
-  console.log('RESULT ' + JSON.stringify({events, pressed, chosen, missing, described, after}));
+  console.log('RESULT ' + JSON.stringify({events, pressed, chosen, missing, first, described, after}));
   DeviceControl.exit(0);
 })().catch(error => { console.error('FAILED ' + error + ' ' + JSON.stringify(events)); DeviceControl.exit(2); });
 )JS";
@@ -167,9 +168,11 @@ TEST(HeadersTabsZolhostTest, checksHeaderButtonsSearchAndTabSelectionThroughDevi
       << result["events"].dump();
   EXPECT_TRUE(has(R"(prevented {"selectedScreenKey":"settings","provenance":2,"preventedScreenKey":"locked"})"))
       << result["events"].dump();
+  std::string first = result["first"].dump();
+  EXPECT_NE(first.find(R"("title":"Inbox","largeTitle":true)"), std::string::npos) << first;
+  EXPECT_NE(first.find(R"("buttonId":"add")"), std::string::npos) << first;
+  EXPECT_NE(first.find(R"("placeholder":"Search mail")"), std::string::npos) << first;
   std::string described = result["described"].dump();
-  EXPECT_NE(described.find(R"("title":"Inbox")"), std::string::npos) << described;
-  EXPECT_NE(described.find(R"("buttonId":"add")"), std::string::npos) << described;
   EXPECT_NE(described.find(R"("backButtonTitle":"message")"), std::string::npos) << described;
   std::string after = result["after"].dump();
   EXPECT_NE(after.find(R"("title":"Search")"), std::string::npos) << "the system item's own title: " << after;

@@ -34,6 +34,9 @@ class NavStackController : public UINavigationController, public ScreenContainer
   void transitionDidEnd(bool completed) override;
 
  private:
+  // The top item as "describe" shows it: title, large title, items, back button.
+  Value describeTopItem(UIViewController& top) const;
+
   PageStackView* stack_;
 };
 

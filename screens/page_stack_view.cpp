@@ -9,6 +9,7 @@
 #include "screens/interaction_manager.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_controller.h"
+#include "screens/page_header_view.h"
 #include "screens/page_view.h"
 #include "screens/stack_gestures.h"
 #include "screens/stack_transition_animator.h"
@@ -411,7 +412,9 @@ bool PageStackView::goBack() {
   return nav_->navigationBar().backButton().accessibilityActivate();
 }
 
-void PageStackView::willShowViewController(UINavigationController&, UIViewController&, bool) {}
+void PageStackView::willShowViewController(UINavigationController&, UIViewController& controller, bool animated) {
+  PageHeaderView::willShowViewController(controller, animated);
+}
 
 void PageStackView::didShowViewController(UINavigationController&, UIViewController&, bool) {
   emitEvent("finishTransitioning", Value::object());

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "platform/uikit/ui_control.h"
+#include "platform/uikit/ui_navigation_item.h"
+#include "platform/uikit/ui_status_bar.h"
 #include "platform/uikit/ui_view.h"
 
 namespace zol {
+
+enum class UISemanticContentAttribute { Unspecified, ForceLeftToRight, ForceRightToLeft };
 
 class UINavigationBar : public UIView {
  public:
@@ -27,9 +31,33 @@ class UINavigationBar : public UIView {
   void showItem(std::string title, bool canGoBack);
   void layoutSubviews() override;
 
+  // The top item's bar button items and title view (custom views become subviews),
+  // and the back button's title (empty: arrow only).
+  void showItems(const UINavigationItem& top, std::string backTitle);
+  const std::vector<UIBarButtonItemPointer>& leftItems() const { return left_; }
+  const std::vector<UIBarButtonItemPointer>& rightItems() const { return right_; }
+  const std::string& backButtonTitle() const { return backTitle_; }
+
+  std::optional<UIColor> tintColor;
+  bool prefersLargeTitles = false;
+  UIUserInterfaceStyle overrideUserInterfaceStyle = UIUserInterfaceStyle::Unspecified;
+  UISemanticContentAttribute semanticContentAttribute = UISemanticContentAttribute::Unspecified;
+  // layoutMargins.left/right and those of the bar's content view.
+  double leadingMargin = 16;
+  double trailingMargin = 16;
+  double contentLeadingMargin = 0;
+  double contentTrailingMargin = 0;
+
  private:
+  void placeItemViews();
+
   std::shared_ptr<UIButton> backButton_;
   std::string title_;
+  std::string backTitle_;
+  std::vector<UIBarButtonItemPointer> left_;
+  std::vector<UIBarButtonItemPointer> right_;
+  std::shared_ptr<UIView> titleView_;
+  std::vector<std::shared_ptr<UIView>> itemViews_;
 };
 
 }  // namespace zol

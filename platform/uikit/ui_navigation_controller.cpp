@@ -87,6 +87,10 @@ void UINavigationController::updateNavigationBar() {
   UIViewController* top = topViewController();
   bool canGoBack = stack_.size() > 1 && top && !top->navigationItem().hidesBackButton;
   bar_->showItem(top ? top->navigationItem().title : "", canGoBack);
+  if (top) {
+    UIViewController* previous = stack_.size() > 1 ? stack_[stack_.size() - 2].get() : nullptr;
+    bar_->showItems(top->navigationItem(), previous ? backButtonTitleFor(previous->navigationItem()) : "");
+  }
 }
 
 std::vector<UIViewController*> UINavigationController::childViewControllersForAppearance() const {

@@ -6,6 +6,7 @@
 #include "platform/uikit/ui_default_transition_animator.h"
 #include "platform/uikit/ui_navigation_controller.h"
 #include "platform/uikit/ui_presentation_controller.h"
+#include "platform/uikit/ui_tab_bar.h"
 #include "platform/uikit/ui_window.h"
 
 namespace zol {
@@ -43,6 +44,14 @@ void UIViewController::setView(std::shared_ptr<UIView> view) {
 }
 
 void UIViewController::loadView() { setView(std::make_shared<UIView>()); }
+
+std::shared_ptr<UITabBarItem> UIViewController::tabBarItemPointer() {
+  if (!tabBarItem_) {
+    tabBarItem_ = std::make_shared<UITabBarItem>();
+    tabBarItem_->title = title_;
+  }
+  return tabBarItem_;
+}
 
 void UIViewController::addChildViewController(std::shared_ptr<UIViewController> child) {
   if (!child || child->parent_ == this) return;

@@ -23,6 +23,7 @@ namespace zol {
 
 class UINavigationController;
 class UIPresentationController;
+class UITabBarItem;
 
 class UIViewController : public std::enable_shared_from_this<UIViewController> {
  public:
@@ -41,6 +42,13 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   bool isViewLoaded() const { return view_ != nullptr; }
   void setView(std::shared_ptr<UIView> view);
   UINavigationItem& navigationItem() { return navigationItem_; }
+  // Made on first access (a plain item titled like the controller).
+  UITabBarItem& tabBarItem() { return *tabBarItemPointer(); }
+  std::shared_ptr<UITabBarItem> tabBarItemPointer();
+  void setTabBarItem(std::shared_ptr<UITabBarItem> item) { tabBarItem_ = std::move(item); }
+  // UIViewController.title.
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title) { title_ = std::move(title); }
 
   UIViewController* parentViewController() const { return parent_; }
   const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return children_; }
@@ -155,6 +163,8 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   UIViewController* parent_ = nullptr;
   std::vector<std::shared_ptr<UIViewController>> children_;
   UINavigationItem navigationItem_;
+  std::shared_ptr<UITabBarItem> tabBarItem_;
+  std::string title_;
   AppearanceState appearance_ = AppearanceState::Disappeared;
   bool appearanceAnimated_ = false;
   std::vector<std::weak_ptr<UIViewController>> appearanceChildren_;

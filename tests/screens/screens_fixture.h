@@ -34,6 +34,16 @@ class ScreensTest : public ::testing::Test {
   // A screen with `props` (activityState 2 unless given), not mounted.
   PageView& makeScreen(int tag, Value props = Value::object());
   ModalPageView& makeModalScreen(int tag, Value props);
+  // Any component, registered under `tag`, with `props` applied; not mounted.
+  template <typename Component>
+  Component& makeComponent(int tag, Value props = Value::object()) {
+    auto component = std::make_unique<Component>(*context_, tag);
+    component->updateProps(props);
+    auto* raw = component.get();
+    context_->components[tag] = raw;
+    components_.push_back(std::move(component));
+    return *raw;
+  }
   // The view layer's transaction: mounts in order, then runs the deferred work.
   void mount(ComponentView& parent, ComponentView& child, std::size_t index);
   void unmount(ComponentView& parent, ComponentView& child);

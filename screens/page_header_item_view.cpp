@@ -1,0 +1,66 @@
+#include "screens/page_header_item_view.h"
+
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/script/class_registry.h"
+#include "screens/header_search_view.h"
+#include "screens/page_header_view.h"
+#include "screens/script_values.h"
+
+namespace zol {
+
+ZOL_REGISTER_VIEW_CLASS(PageHeaderItemView, false);
+
+namespace {
+class HeaderItemUIView : public UIView {
+ public:
+  std::string className() const override { return "PageHeaderItemView"; }
+};
+}  // namespace
+
+PageHeaderItemView::PageHeaderItemView(ComponentContext& context, int tag)
+    : ComponentView(context, tag), view_(std::make_shared<HeaderItemUIView>()) {
+  view_->setTag(tag);
+}
+
+UIBarButtonItemPointer PageHeaderItemView::barButtonItem() {
+  if (!wrapper_) wrapper_ = UIBarButtonItem::withCustomView(view_);
+  return wrapper_;
+}
+
+HeaderSearchView* PageHeaderItemView::searchView() const { return dynamic_cast<HeaderSearchView*>(firstChild_); }
+
+void PageHeaderItemView::applyProperty(std::string_view name, const Value& value) {
+  if (name != "type") return;
+  if (auto index = enumerationIndex("PageHeaderItemView", name, value, {"back", "right", "left", "title", "center", "searchBar"}, 2)) {
+    type_ = static_cast<HeaderItemType>(*index);
+  }
+}
+
+void PageHeaderItemView::mountChild(ComponentView& child, std::size_t index) {
+  ComponentView::mountChild(child, index);
+  if (index == 0) firstChild_ = &child;
+}
+
+void PageHeaderItemView::unmountChild(ComponentView& child, std::size_t index) {
+  ComponentView::unmountChild(child, index);
+  if (firstChild_ == &child) firstChild_ = nullptr;
+}
+
+void PageHeaderItemView::updateLayout(Rect frame) {
+  if (!std::isfinite(frame.size.width) || !std::isfinite(frame.size.height)) {
+    log::warning("PageHeaderItemView", "Invalid layout metrics received for the header item view " + std::to_string(tag()));
+    return;
+  }
+  // The bar places the item; the script application gives only its size.
+  Rect placed = view_->frame();
+  bool resized = placed.size != frame.size;
+  placed.size = frame.size;
+  view_->setFrame(placed);
+  if (resized && view_->superview()) view_->superview()->setNeedsLayout();
+}
+
+void PageHeaderItemView::invalidate() { wrapper_.reset(); }
+
+}  // namespace zol

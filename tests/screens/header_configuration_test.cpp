@@ -1,0 +1,174 @@
+// Headers on the UIKit model: the navigation item and bar a PageHeaderView builds,
+// its bar buttons and menus, and the search bar's events.
+
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+#include "screens/back_bar_button.h"
+#include "screens/header_search_view.h"
+#include "screens/nav_stack_controller.h"
+#include "screens/page_controller.h"
+#include "screens/page_header_item_view.h"
+#include "screens/page_header_view.h"
+#include "screens_fixture.h"
+
+namespace zol::testing {
+namespace {
+
+class HeaderTest : public ScreensTest {
+ protected:
+  // A screen (tag `tag`) with a header (tag `tag` + 100) of `props`, pushed on the stack.
+  PageHeaderView& pushScreenWithHeader(PageStackView& stack, int tag, Value props) {
+    auto& screen = makeScreen(tag);
+    auto& header = makeComponent<PageHeaderView>(tag + 100);
+    mount(screen, header, 0);
+    header.updateProps(props);
+    mount(stack, screen, stack.screens().size());
+    settle();
+    return header;
+  }
+  UINavigationItem& itemOf(PageStackView& stack, std::size_t index) {
+    return stack.navigationController().viewControllers().at(index)->navigationItem();
+  }
+  std::vector<std::string> eventsOf(int tag) {
+    std::vector<std::string> log;
+    for (const auto& event : events()) {
+      if (event.tag == tag) log.push_back(event.handler + " " + event.payload.dump());
+    }
+    return log;
+  }
+};
+
+TEST_F(HeaderTest, checksAHiddenHeaderHidesTheBarButKeepsTheTitle) {
+  auto& stack = makeStack();
+  pushScreenWithHeader(stack, 10, Value{{"hidden", true}, {"title", "Secret"}});
+  EXPECT_TRUE(stack.navigationController().isNavigationBarHidden());
+  EXPECT_EQ(itemOf(stack, 0).title, "Secret");
+}
+
+struct BackCase {
+  const char* name;
+  Value previousHeader;
+  Value topHeader;
+  std::string shownTitle;
+  bool backItem;
+  bool menuEnabled;
+};
+
+class BackButtonTest : public HeaderTest, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(BackButtonTest, checksTheBackButtonOfTheScreenAbove) {
+  auto& stack = makeStack();
+  pushScreenWithHeader(stack, 10, GetParam().previousHeader);
+  pushScreenWithHeader(stack, 11, GetParam().topHeader);
+  UINavigationItem& previous = itemOf(stack, 0);
+  EXPECT_EQ(stack.navigationController().navigationBar().backButtonTitle(), GetParam().shownTitle);
+  ASSERT_EQ(previous.backBarButtonItem != nullptr, GetParam().backItem);
+  if (auto* back = dynamic_cast<BackBarButton*>(previous.backBarButtonItem.get())) {
+    EXPECT_EQ(back->isMenuEnabled(), GetParam().menuEnabled);
+    EXPECT_TRUE(back->titleTextAttributes.empty()) << "no font settings: UIKit's default title style";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackButtonTest,
+    ::testing::Values(BackCase{"blankBackTitle", Value{{"title", "Inbox"}}, Value{{"title", "Mail"}, {"backTitle", "   "}}, "Inbox", false, true},
+                      BackCase{"ownBackTitle", Value{{"title", "Inbox"}}, Value{{"backTitle", "Back to list"}}, "Back to list", false, true},
+                      BackCase{"titleHidden", Value{{"title", "Inbox"}}, Value{{"backTitleVisible", false}}, "", false, true},
+                      BackCase{"menuDisabled", Value{{"title", "Inbox"}}, Value{{"disableBackButtonMenu", true}}, "Inbox", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeaderTest, checksAppearanceFromTitleColourTransparencyAndLargeTitles) {
+  auto& stack = makeStack();
+  auto& header = pushScreenWithHeader(stack, 10, Value{{"titleColor", "#ff0000"}, {"backgroundColor", "#00000000"}, {"largeTitle", true}});
+  const auto& appearance = *itemOf(stack, 0).standardAppearance;
+  EXPECT_EQ(appearance.titleTextAttributes.font, UIFont::boldSystemFont(17));
+  EXPECT_EQ(appearance.titleTextAttributes.foregroundColor, (UIColor{1, 0, 0, 1}));
+  EXPECT_EQ(appearance.background, UINavigationBarAppearance::Background::Transparent);
+  EXPECT_TRUE(appearance.shadowColor) << "a transparent bar keeps its shadow line unless hidden";
+  EXPECT_EQ(itemOf(stack, 0).largeTitleDisplayMode, UINavigationItemLargeTitleDisplayMode::Always);
+
+  header.updateProps(Value{{"titleColor", "#ff0000"}, {"backgroundColor", "#00000000"}, {"largeTitle", false}});
+  EXPECT_TRUE(stack.navigationController().navigationBar().prefersLargeTitles) << "never switched back off";
+  EXPECT_EQ(itemOf(stack, 0).largeTitleDisplayMode, UINavigationItemLargeTitleDisplayMode::Never);
+}
+
+TEST_F(HeaderTest, checksBarButtonsAreMergedByIndexAndReportPresses) {
+  auto& stack = makeStack();
+  Value buttons = Value::array();
+  buttons.push_back(Value{{"buttonId", "add"}, {"title", "Add"}});
+  buttons.push_back(Value{{"spacing", 16}, {"index", 0}});
+  buttons.push_back(Value{{"buttonId", "edit"}, {"index", 9}});
+  buttons.push_back(Value{{"title", "nothing to press"}});
+  buttons.push_back(Value{{"menu", Value{{"items", Value::array({Value{{"menuId", "x"}, {"state", "on"}, {"keepsMenuPresented", true}},
+                                                                 Value{{"title", "More"}, {"items", Value::array({Value{{"menuId", "y"}}})}}})}}}});
+  pushScreenWithHeader(stack, 10, Value{{"headerRightBarButtonItems", buttons}});
+  const auto& right = itemOf(stack, 0).rightBarButtonItems;
+  ASSERT_EQ(right.size(), 4u);
+  EXPECT_TRUE(right[0]->isFixedSpace);
+  EXPECT_EQ(right[0]->width, 16);
+  EXPECT_EQ(right[1]->buttonIdentifier, "add");
+  EXPECT_EQ(right[2]->buttonIdentifier, "edit") << "an index beyond the count appends";
+  ASSERT_TRUE(right[3]->menu);
+
+  EXPECT_TRUE(right[1]->tap());
+  UIAction* checked = right[3]->menu->findAction("x");
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->state, UIMenuElementState::On);
+  bool keepsOpen = false;
+  EXPECT_TRUE(UIMenu::choose(*checked, keepsOpen));
+  ASSERT_TRUE(right[3]->menu->findAction("y")) << "nested menus are searched";
+  EXPECT_EQ(eventsOf(110), (std::vector<std::string>{R"(onPressHeaderBarButtonItem {"buttonId":"add"})",
+                                                     R"(onPressHeaderBarButtonMenuItem {"menuId":"x"})"}));
+}
+
+TEST_F(HeaderTest, checksTheSearchBarEventsAndCancel) {
+  auto& stack = makeStack();
+  auto& screen = makeScreen(10);
+  auto& header = makeComponent<PageHeaderView>(110, Value{{"title", "Mail"}});
+  auto& item = makeComponent<PageHeaderItemView>(111, Value{{"type", "searchBar"}});
+  auto& search = makeComponent<HeaderSearchView>(112, Value{{"placeholder", "Search"}});
+  mount(item, search, 0);
+  mount(header, item, 0);
+  mount(screen, header, 0);
+  mount(stack, screen, 0);
+  settle();
+  auto controller = itemOf(stack, 0).searchController;
+  ASSERT_EQ(controller, search.controller());
+  UISearchBar& bar = controller->searchBar();
+  bar.beginEditing();
+  bar.typeText("ab");
+  EXPECT_TRUE(bar.tapSearchButton());
+  EXPECT_TRUE(bar.tapCancelButton());
+  EXPECT_EQ(eventsOf(112), (std::vector<std::string>{"onSearchFocus {}", R"(onChangeText {"text":"ab"})",
+                                                     R"(onSearchButtonPress {"text":"ab"})", "onCancelButtonPress {}",
+                                                     R"(onChangeText {"text":""})", "onSearchBlur {}"}));
+  EXPECT_FALSE(bar.showsCancelButton());
+  EXPECT_FALSE(controller->isActive());
+}
+
+TEST_F(HeaderTest, checksRestoringTheDefaultObscuringKeepsTheLastValue) {
+  auto& search = makeComponent<HeaderSearchView>(112, Value{{"obscureBackground", "false"}});
+  ASSERT_FALSE(search.controller()->obscuresBackgroundDuringPresentation);
+  LogCapture capture;
+  search.updateProps(Value{{"obscureBackground", "undefined"}});
+  EXPECT_FALSE(search.controller()->obscuresBackgroundDuringPresentation);
+  EXPECT_EQ(capture.count(LogLevel::Warning, "restoring the default"), 1u);
+}
+
+TEST_F(HeaderTest, checksASearchItemWithoutSearchViewWarnsAndAttachesNothing) {
+  auto& stack = makeStack();
+  auto& screen = makeScreen(10);
+  auto& header = makeComponent<PageHeaderView>(110);
+  auto& item = makeComponent<PageHeaderItemView>(111, Value{{"type", "searchBar"}});
+  mount(header, item, 0);
+  mount(screen, header, 0);
+  LogCapture capture;
+  mount(stack, screen, 0);
+  settle();
+  EXPECT_FALSE(itemOf(stack, 0).searchController);
+  EXPECT_GE(capture.count(LogLevel::Warning, "search bar cannot be attached"), 1u);
+}
+
+}  // namespace
+}  // namespace zol::testing

@@ -23,13 +23,15 @@ void WebScrollView::applyPageReport(const PageScrollMetrics& metrics) {
   if (samePlace(std::clamp(offset.x, 0.0, pageMaxX), metrics.x) &&
       samePlace(std::clamp(offset.y, 0.0, pageMaxY), metrics.y))
     return;
-  applyingReport_ = true;
-  setContentOffset(Point{metrics.x, metrics.y});
-  applyingReport_ = false;
+  pageOffset_ = Point{metrics.x, metrics.y};
+  setContentOffset(*pageOffset_);
+  pageOffset_.reset();
 }
 
 void WebScrollView::contentOffsetDidChange() {
-  if (applyingReport_ || !pageScroller_) return;
+  // A delegate may move the offset again while the page's own position is taken (the
+  // snap-back): that move goes to the page.
+  if (!pageScroller_ || (pageOffset_ && contentOffset() == *pageOffset_)) return;
   pageScroller_(contentOffset());
 }
 

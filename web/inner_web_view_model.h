@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/uikit/ui_keyboard.h"
@@ -37,7 +38,8 @@ class WebScrollView final : public UIScrollView {
  private:
   PageScroller pageScroller_;
   PageScrollMetrics lastReport_;
-  bool applyingReport_ = false;
+  // The offset being taken from the page; the page is already there.
+  std::optional<Point> pageOffset_;
 };
 
 // The subview WebKit edits in; its class decides the focus handler and the bar above

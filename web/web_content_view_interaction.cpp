@@ -147,6 +147,9 @@ void WebContentView::applyScrollViewProperties() {
 bool WebContentView::applyInteractionProperty(std::string_view name) {
   if (name == "menuItems") {
     menuItemsSet_ = true;
+    // Entries given while already in a window get their long press now, not only at
+    // the next move into a window.
+    if (hostView_->window()) attachLongPressRecognizer();
     return true;
   }
   if (name == "suppressMenuItems") return true;  // read each time the menu asks

@@ -89,7 +89,9 @@ WebKitEngineView::WebKitEngineView(WebKitWebContext* context, const WebViewConfi
   connectSignals();
   PageStateReporter::Listener listener;
   listener.scrolled = [this](const PageScrollMetrics& metrics) {
-    if (observer_) observer_->pageScrollDidChange(metrics);
+    // Positions the page passes through while the host's own scrolls are still being
+    // applied are stale by the time they arrive.
+    if (observer_ && hostScrollsInFlight_ == 0) observer_->pageScrollDidChange(metrics);
   };
   listener.focused = [this](bool userIsInteracting) {
     if (observer_) observer_->editableElementDidFocus(userIsInteracting);
@@ -344,7 +346,14 @@ void WebKitEngineView::removeWebsiteData(std::uint32_t dataTypes, std::int64_t s
 void WebKitEngineView::scrollPageTo(double x, double y) {
   std::string script = "window.scrollTo({left: " + std::to_string(x) + ", top: " + std::to_string(y) +
                        ", behavior: 'instant'}); " + PageStateReporter::reportNowScript();
-  evaluateInHostWorld(script, nullptr);
+  ++hostScrollsInFlight_;
+  std::weak_ptr<bool> alive = alive_;
+  evaluateInHostWorld(script, [this, alive](Expected<Value>) {
+    if (alive.expired()) return;
+    --hostScrollsInFlight_;
+    // The place the page settled at, now that nothing of the host's is pending.
+    if (hostScrollsInFlight_ == 0) evaluateInHostWorld(PageStateReporter::reportNowScript(), nullptr);
+  });
 }
 
 void WebKitEngineView::setViewportSize(double width, double height) {

@@ -126,6 +126,7 @@ class WebKitEngineView final : public WebEngineView {
   std::string askedMainURL_;
   MediaCaptureRequests mediaCaptureRequests_;
   std::unique_ptr<PageStateReporter> pageState_;
+  int hostScrollsInFlight_ = 0;
   bool committed_ = false;
   bool failedThisLoad_ = false;
   // The last main-frame navigation put to the delegate, and whether it was sent again

@@ -88,8 +88,10 @@ void keyboardCommand(const Value& command, ControlContext& context, ControlReply
     if (!show->is_boolean()) return reply(controlError("keyboard: \"show\" must be true or false"));
     double height = UIKeyboard::kDefaultHeight;
     if (auto given = command.find("height"); given != command.end()) {
-      if (!given->is_number() || given->get<double>() <= 0)
-        return reply(controlError("keyboard: \"height\" must be a positive number of points"));
+      double screenHeight = context.application.mainScreen().bounds().size.height;
+      if (!given->is_number() || given->get<double>() <= 0 || given->get<double>() > screenHeight)
+        return reply(controlError("keyboard: \"height\" must be a positive number of points, at most the screen's "
+                                  "height"));
       height = given->get<double>();
     }
     if (show->get<bool>())

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,15 @@ class WebEngineView {
 
   // Removes `dataTypes` (website_data bits) modified since `since` (seconds since 1970).
   virtual void removeWebsiteData(std::uint32_t dataTypes, std::int64_t since, std::function<void()> completion) = 0;
+
+  // Scrolls the page's document to (x, y) CSS pixels, clamped to what it can scroll;
+  // the observer hears the resulting position.
+  virtual void scrollPageTo(double x, double y) = 0;
+  // The size of the page's viewport in points (the view's bounds).
+  virtual void setViewportSize(double width, double height) = 0;
+  // Drawn behind the page; none: transparent, whatever lies behind shows through.
+  virtual void setBackgroundColor(const std::optional<RGBAColor>& color) = 0;
+  virtual void executeEditingCommand(EditingCommand command) = 0;
 
   // What a person or the device does to the page.
   virtual void clickAt(double x, double y) = 0;  // CSS pixels in the viewport

@@ -1,6 +1,6 @@
 #include "screens/tab_page_controller.h"
 
-#include "platform/uikit/ui_scroll_view.h"
+#include "platform/uikit/ui_table_view.h"
 #include "platform/uikit/ui_tab_bar_controller.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/tab_page_view.h"
@@ -23,7 +23,7 @@ Value TabPageController::describeDetails() const {
 bool scrollToTop(UIView& view) {
   UIScrollView* scroll = firstScrollView(view);
   if (!scroll) return false;
-  double top = -scroll->adjustedContentInset.top;
+  double top = -scroll->adjustedContentInset().top;
   if (scroll->contentOffset().y == top) return false;
   scroll->setContentOffset(Point{0, top}, true);
   return true;

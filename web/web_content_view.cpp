@@ -47,6 +47,8 @@ WebContentView::WebContentView(ComponentContext& context, int tag)
       statusBarRestoration_(context.environment().notificationCenter,
                             [this] { return properties_.autoManageStatusBarEnabled; }) {
   hostView_->setTag(tag);
+  if (usesEditMenuInteraction()) editMenuInteraction_ = std::make_unique<UIEditMenuInteraction>(static_cast<UIEditMenuInteraction::Delegate*>(this));
+  observeKeyboard();
 }
 
 WebContentView::~WebContentView() {
@@ -54,6 +56,8 @@ WebContentView::~WebContentView() {
   webViewDidExitFullscreen();
   alive_.reset();
   hostView_->detachOwner();
+  UIEditMenuPresentation::shared().dismissFor(*hostView_);
+  if (innerModel_) innerModel_->scrollView().setDelegate(nullptr);
   if (inner_) {
     if (cookieObserver_) inner_->httpCookieStore().removeObserver(*cookieObserver_);
     inner_->setNavigationDelegate(nullptr);
@@ -87,6 +91,11 @@ Value WebContentView::navigationState() const {
 // Properties.
 
 void WebContentView::applyProperty(std::string_view name, const Value& value) {
+  // The view layer's own property: the colour of the view itself.
+  if (name == "backgroundColor") {
+    if (applyBackgroundColorProperty(value)) applyBackgroundColor();
+    return;
+  }
   if (assignProperty(properties_, name, value) == PropertyChange::Changed) pendingChanges_.emplace_back(name);
 }
 
@@ -106,6 +115,7 @@ void WebContentView::applyLive(std::string_view name) {
     appliedDataDetectorTypes_ = properties_.dataDetectorTypes;
     return;
   }
+  if (applyInteractionProperty(name)) return;
   if (!inner_) return;
   if (name == "injectedJavaScript" || name == "injectedJavaScriptBeforeContentLoaded" ||
       name == "injectedJavaScriptForMainFrameOnly" || name == "injectedJavaScriptBeforeContentLoadedForMainFrameOnly" ||
@@ -120,8 +130,6 @@ void WebContentView::applyLive(std::string_view name) {
   } else if (name == "allowingReadAccessToURL") {
     loadSource();
   }
-  // Scroll view, keyboard and edit-menu properties have no counterpart on an
-  // offscreen page; they are stored and reported only.
 }
 
 // Source.
@@ -198,6 +206,7 @@ void WebContentView::loadRequestAfterCookies(const URLRequest& request) {
 
 void WebContentView::didMoveToWindow() {
   if (hostView_->window() && !inner_) createInnerWebView();
+  if (menuItemsSet_) attachLongPressRecognizer();
 }
 
 WebViewConfiguration WebContentView::buildConfiguration() {
@@ -241,6 +250,7 @@ void WebContentView::createInnerWebView() {
   inner_->setAllowsBackForwardNavigationGestures(properties_.allowsBackForwardNavigationGestures);
   inner_->setCustomUserAgent(properties_.userAgent);
   inner_->setInspectable(properties_.webviewDebuggingEnabled);
+  setUpInnerWebViewModel();
   loadSource();
 }
 
@@ -275,6 +285,14 @@ void WebContentView::tearDownInnerWebView() {
   inner_->setNavigationDelegate(nullptr);
   inner_->setUIDelegate(nullptr);
   inner_.reset();
+  if (innerModel_) {
+    innerModel_->scrollView().setDelegate(nullptr);
+    innerModel_->scrollView().setPageScroller(nullptr);
+    innerModel_->removeFromSuperview();
+    innerModel_.reset();
+  }
+  if (menuItemsSet_) UIMenuController::shared().setMenuItems({});
+  UIEditMenuPresentation::shared().dismissFor(*hostView_);
   webViewDidExitFullscreen();
   emit("contentProcessDidTerminate", navigationState());
 }

@@ -13,9 +13,14 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/script/component_view.h"
+#include "platform/uikit/ui_edit_menu.h"
+#include "platform/uikit/ui_long_press_gesture_recognizer.h"
+#include "platform/uikit/ui_refresh_control.h"
+#include "platform/uikit/ui_scroll_view.h"
 #include "platform/uikit/ui_view.h"
 #include "platform/web_engine.h"
 #include "web/fullscreen_window.h"
+#include "web/inner_web_view_model.h"
 #include "web/status_bar_restoration.h"
 #include "web/web_content_properties.h"
 
@@ -23,13 +28,18 @@ namespace zol::web {
 
 class WebContentView;
 
-// The UIView the component mounts; it tells its owner when it changes window.
-class WebContentHostView final : public UIView {
+// The UIView the component mounts; it tells its owner when it changes window or is
+// laid out, and answers the edit menu for it.
+class WebContentHostView final : public UIView, public UIEditActionResponder {
  public:
   explicit WebContentHostView(WebContentView* owner) : owner_(owner) {}
   std::string className() const override { return "WebContentView"; }
   Value describeDetails() const override;
   void didMoveToWindow() override;
+  void layoutSubviews() override;
+  bool canBecomeFirstResponder() const override { return true; }
+  bool canPerformAction(std::string_view action) const override;
+  void performAction(std::string_view action) override;
   WebContentView* owner() const { return owner_; }
   void detachOwner() { owner_ = nullptr; }
 
@@ -40,7 +50,9 @@ class WebContentHostView final : public UIView {
 class WebContentView final : public ComponentView,
                              private NavigationDelegate,
                              private UIDelegate,
-                             private WebViewObserver {
+                             private WebViewObserver,
+                             private UIScrollViewDelegate,
+                             private UIEditMenuInteraction::Delegate {
  public:
   WebContentView(ComponentContext& context, int tag);
   ~WebContentView() override;
@@ -69,6 +81,16 @@ class WebContentView final : public ComponentView,
   // The component behind a mounted view, if it is a web content view.
   static WebContentView* fromView(UIView* view);
 
+  // The inner web view's scroll view and web content subview (null without one).
+  WebScrollView* scrollView() const;
+  WebContentSubview* contentSubview() const;
+  UIRefreshControl* refreshControl() const { return refreshControl_.lock().get(); }
+  // The edit menu a selection in the page brings up (`editable`: inside an input).
+  void showSelectionMenu(bool editable);
+  // The edit menu's questions: which actions the view (and its inner web view) takes.
+  bool canPerformEditAction(std::string_view action) const;
+  void performEditAction(std::string_view action);
+
  protected:
   void applyProperty(std::string_view name, const Value& value) override;
   void propsDidUpdate(const std::vector<std::string>& changed) override;
@@ -94,6 +116,36 @@ class WebContentView final : public ComponentView,
                     std::optional<std::string> fieldText, std::function<void(int button, std::string text)> done);
   void emit(std::string_view eventName, Value payload);
 
+  // Scrolling, insets, background, keyboard and edit menu (web_content_view_interaction.cpp).
+  void setUpInnerWebViewModel();
+  void layoutInnerWebView();
+  bool applyInteractionProperty(std::string_view name);
+  void applyScrollViewProperties();
+  void applyBounces();
+  void addRefreshControl();
+  void removeRefreshControl();
+  void refreshControlPulled();
+  void applyContentInset();
+  void applyContentInsetAdjustmentBehavior();
+  void applyBackgroundColor();
+  bool applyBackgroundColorProperty(const Value& value);
+  void observeKeyboard();
+  void keyboardWillShow(const Notification& notification);
+  void keyboardWillHide();
+  void repairOffsetAfterKeyboard();
+  void applyFocusRule();
+  void applyAccessoryRule();
+  void attachLongPressRecognizer();
+  void longPressed(UILongPressGestureRecognizer& recognizer);
+  void reportMenuSelection(const std::string& key);
+  bool usesEditMenuInteraction() const;
+  Value scrollEventPayload() const;
+  // UIScrollViewDelegate
+  void scrollViewDidScroll(UIScrollView& scrollView) override;
+  void scrollViewWillBeginDragging(UIScrollView& scrollView) override;
+  // UIEditMenuInteraction::Delegate
+  std::vector<UIMenuItem> menuForConfiguration(Point location, const std::vector<UIMenuItem>& suggested) override;
+
   // NavigationDelegate
   void decidePolicyForNavigationAction(const NavigationAction& action, NavigationActionDecision decision) override;
   void decidePolicyForNavigationResponse(const NavigationResponse& response,
@@ -116,6 +168,9 @@ class WebContentView final : public ComponentView,
   void webViewDidExitFullscreen() override;
   // WebViewObserver
   void estimatedProgressDidChange(double progress) override;
+  void pageScrollDidChange(const PageScrollMetrics& metrics) override;
+  void editableElementDidFocus(bool userIsInteracting) override;
+  void editableElementDidBlur() override;
 
   std::shared_ptr<WebContentHostView> hostView_;
   WebContentProperties properties_;
@@ -124,6 +179,16 @@ class WebContentView final : public ComponentView,
   std::uint32_t appliedDataDetectorTypes_ = data_detector::None;
   Value storedSource_ = Value::object();
   std::unique_ptr<WebEngineView> inner_;
+  // The inner web view in the view tree, while inner_ exists.
+  std::shared_ptr<InnerWebViewModel> innerModel_;
+  std::weak_ptr<UIRefreshControl> refreshControl_;
+  // The background colour given to the view itself (none until set).
+  std::optional<RGBAColor> backgroundColor_;
+  bool menuItemsSet_ = false;
+  std::shared_ptr<UILongPressGestureRecognizer> longPress_;
+  std::unique_ptr<UIEditMenuInteraction> editMenuInteraction_;
+  NotificationCenter::Observation keyboardWillShowObservation_;
+  NotificationCenter::Observation keyboardWillHideObservation_;
   std::optional<CookieStore::ObserverId> cookieObserver_;
   // Shown while the page is full screen.
   std::shared_ptr<FullscreenWindow> fullscreenWindow_;

@@ -5,6 +5,8 @@
 #include "platform/local_authentication.h"
 #include "platform/shared_web_credentials.h"
 #include "platform/uikit/ui_application.h"
+#include "platform/uikit/ui_edit_menu.h"
+#include "platform/uikit/ui_keyboard.h"
 #include "zolhost/view_hierarchy.h"
 
 namespace zol {
@@ -26,6 +28,8 @@ void describe(const Value& /*command*/, ControlContext& context, ControlReply re
                                            {"reason", prompt->reason},
                                            {"fallbackTitle", prompt->fallbackTitle}};
   }
+  answer["keyboard"] = UIKeyboard::shared().describe();
+  answer["editMenu"] = UIEditMenuPresentation::shared().describe();
   if (auto chooser = environment.sharedWebCredentials ? environment.sharedWebCredentials->showingChooser()
                                                       : std::nullopt) {
     answer["webCredentialChooser"] = *chooser;

@@ -1,33 +1,124 @@
 #include "platform/uikit/ui_scroll_view.h"
 
+#include <algorithm>
+
+#include "platform/uikit/ui_refresh_control.h"
+
 namespace zol {
 
+namespace {
+Value pointValue(Point point) { return Value{{"x", point.x}, {"y", point.y}}; }
+
+const char* indicatorStyleName(UIScrollViewIndicatorStyle style) {
+  switch (style) {
+    case UIScrollViewIndicatorStyle::Black: return "black";
+    case UIScrollViewIndicatorStyle::White: return "white";
+    case UIScrollViewIndicatorStyle::Default: break;
+  }
+  return "default";
+}
+
+const char* adjustmentBehaviorName(UIScrollViewContentInsetAdjustmentBehavior behavior) {
+  switch (behavior) {
+    case UIScrollViewContentInsetAdjustmentBehavior::Automatic: return "automatic";
+    case UIScrollViewContentInsetAdjustmentBehavior::ScrollableAxes: return "scrollableAxes";
+    case UIScrollViewContentInsetAdjustmentBehavior::Never: return "never";
+    case UIScrollViewContentInsetAdjustmentBehavior::Always: return "always";
+  }
+  return "automatic";
+}
+}  // namespace
+
 Value UIScrollView::describeDetails() const {
-  Value details = Value::object();
-  details["contentOffset"] = Value{{"x", contentOffset_.x}, {"y", contentOffset_.y}};
-  return details;
+  const UIEdgeInsets inset = adjustedContentInset();
+  return Value{{"contentOffset", pointValue(contentOffset_)},
+               {"contentSize", Value{{"width", contentSize_.width}, {"height", contentSize_.height}}},
+               {"contentInset", Value{{"top", inset.top}, {"left", inset.left}, {"bottom", inset.bottom},
+                                      {"right", inset.right}}},
+               {"scrollEnabled", scrollEnabled_},
+               {"bounces", bounces_},
+               {"pagingEnabled", pagingEnabled_},
+               {"directionalLockEnabled", directionalLockEnabled_},
+               {"showsHorizontalScrollIndicator", showsHorizontalIndicator_},
+               {"showsVerticalScrollIndicator", showsVerticalIndicator_},
+               {"indicatorStyle", indicatorStyleName(indicatorStyle_)},
+               {"decelerationRate", decelerationRate_},
+               {"contentInsetAdjustmentBehavior", adjustmentBehaviorName(adjustmentBehavior_)}};
 }
 
-Value UITableView::describeDetails() const {
-  Value details = UIScrollView::describeDetails();
-  details["selectedRow"] = selected_ ? Value(selected_->row) : Value();
-  return details;
+UIEdgeInsets UIScrollView::adjustedContentInset() const {
+  return UIEdgeInsets{contentInset_.top + obscuredInset_.top, contentInset_.left + obscuredInset_.left,
+                      contentInset_.bottom + obscuredInset_.bottom, contentInset_.right + obscuredInset_.right};
 }
 
-UIScrollView* firstScrollView(UIView& view) {
-  for (UIView* current = &view; current;) {
-    if (auto* scroll = dynamic_cast<UIScrollView*>(current)) return scroll;
-    current = current->subviews().empty() ? nullptr : current->subviews().front().get();
+void UIScrollView::setContentOffset(Point offset, bool animated) {
+  if (animated) {
+    animateContentOffset(offset, kBounceBackSeconds);
+    return;
+  }
+  lastOffsetAnimationSeconds_ = 0;
+  if (offset == contentOffset_) return;
+  contentOffset_ = offset;
+  contentOffsetDidChange();
+  if (delegate_) delegate_->scrollViewDidScroll(*this);
+}
+
+void UIScrollView::animateContentOffset(Point offset, double seconds) {
+  if (offset == contentOffset_) return;
+  // The model takes the end value now; the timeline is the bounds moving on screen.
+  offsetAnimation_ = AnimationTimeline::start(seconds, AnimationCurve::EaseInOut);
+  lastOffsetAnimationSeconds_ = seconds;
+  contentOffset_ = offset;
+  contentOffsetDidChange();
+  if (delegate_) delegate_->scrollViewDidScroll(*this);
+}
+
+bool UIScrollView::isAnimatingContentOffset() const { return offsetAnimation_ && offsetAnimation_->isRunning(); }
+
+void UIScrollView::setScrollBounds(Rect bounds) {
+  if (bounds.size != frame().size) setFrame(Rect{frame().origin, bounds.size});
+  setContentOffset(bounds.origin);
+}
+
+UIRefreshControl* UIScrollView::refreshControl() const {
+  for (const auto& subview : subviews()) {
+    if (auto* control = dynamic_cast<UIRefreshControl*>(subview.get())) return control;
   }
   return nullptr;
 }
 
-UITableView* firstTableView(UIView& view) {
-  if (auto* table = dynamic_cast<UITableView*>(&view)) return table;
-  for (const auto& subview : view.subviews()) {
-    if (auto* table = firstTableView(*subview)) return table;
-  }
-  return nullptr;
+Point UIScrollView::minimumContentOffset() const {
+  const UIEdgeInsets inset = adjustedContentInset();
+  return Point{-inset.left, -inset.top};
+}
+
+Point UIScrollView::maximumContentOffset() const {
+  const UIEdgeInsets inset = adjustedContentInset();
+  Point minimum = minimumContentOffset();
+  return Point{std::max(minimum.x, contentSize_.width + inset.right - frame().size.width),
+               std::max(minimum.y, contentSize_.height + inset.bottom - frame().size.height)};
+}
+
+Point UIScrollView::clamped(Point offset) const {
+  Point minimum = minimumContentOffset();
+  Point maximum = maximumContentOffset();
+  return Point{std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y)};
+}
+
+bool UIScrollView::drag(const std::vector<Point>& offsets) {
+  if (!scrollEnabled_) return false;
+  auto keep = shared_from_this();
+  dragging_ = true;
+  if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
+  for (Point offset : offsets) setContentOffset(bounces_ ? offset : clamped(offset));
+  dragging_ = false;
+  if (delegate_) delegate_->scrollViewDidEndDragging(*this, false);
+  UIRefreshControl* refresh = refreshControl();
+  bool pulledFarEnough = contentOffset_.y <= minimumContentOffset().y - kRefreshPullDistance;
+  if (refresh && pulledFarEnough && !refresh->isRefreshing()) refresh->pulled();
+  Point rest = clamped(contentOffset_);
+  if (rest != contentOffset_) setContentOffset(rest, true);
+  return true;
 }
 
 }  // namespace zol

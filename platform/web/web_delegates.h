@@ -101,6 +101,14 @@ class WebViewObserver {
  public:
   virtual ~WebViewObserver() = default;
   virtual void estimatedProgressDidChange(double progress) = 0;
+  // The page's scroll position, size or viewport changed (by the page, the person or
+  // the host); several changes in one rendering step come as one report.
+  virtual void pageScrollDidChange(const PageScrollMetrics& /*metrics*/) {}
+  // A text input of the page (a text field, text area, content-editable element) took
+  // or lost the focus. `userIsInteracting`: it followed a person's tap or key, not
+  // page script alone.
+  virtual void editableElementDidFocus(bool /*userIsInteracting*/) {}
+  virtual void editableElementDidBlur() {}
 };
 
 }  // namespace zol::web

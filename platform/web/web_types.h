@@ -129,6 +129,24 @@ enum class PermissionDecision { Prompt, Grant, Deny };
 
 enum class ContentMode { Recommended, Mobile, Desktop };
 
+// The page's scrolling state in CSS pixels (points at zoom scale 1).
+struct PageScrollMetrics {
+  double x = 0, y = 0;  // scroll position of the document
+  double contentWidth = 0, contentHeight = 0;  // the document's scrollable size
+  double viewportWidth = 0, viewportHeight = 0;
+  double zoomScale = 1;
+  bool operator==(const PageScrollMetrics&) const = default;
+};
+
+// A background colour, components in [0, 1].
+struct RGBAColor {
+  double red = 0, green = 0, blue = 0, alpha = 1;
+  bool operator==(const RGBAColor&) const = default;
+};
+
+// Editing commands a page's selection or focused input can take.
+enum class EditingCommand { Copy, Cut, Paste, SelectAll, Delete };
+
 // Bits of WKDataDetectorTypes in the order of their names.
 namespace data_detector {
 inline constexpr std::uint32_t None = 0;

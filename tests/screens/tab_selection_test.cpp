@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/uikit/ui_scroll_view.h"
+#include "platform/uikit/ui_table_view.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/tab_bar_host_view.h"
 #include "screens/tab_host_controller.h"
@@ -173,7 +173,7 @@ TEST_F(TabsTest, checksScrollToTopWhenPoppingIsTurnedOff) {
   auto& tab = addTab(host, 51, "a", 0, Value{{"specialEffects", Value{{"repeatedTabSelection", Value{{"popToRoot", false}, {"scrollToTop", true}}}}}});
   settle();
   auto scroll = std::make_shared<UIScrollView>();
-  scroll->adjustedContentInset = EdgeInsets{103, 0, 83, 0};
+  scroll->setContentInset(EdgeInsets{103, 0, 83, 0});
   scroll->setContentOffset(Point{0, 400}, false);
   tab.view().addSubview(scroll);
   request(host, "a", 0);
@@ -181,7 +181,7 @@ TEST_F(TabsTest, checksScrollToTopWhenPoppingIsTurnedOff) {
   host.controller().tapTabBarItem(0);
   EXPECT_EQ(hostEvents(), (std::vector<std::string>{selected("a", 1, "user", true, true)}));
   EXPECT_EQ(scroll->contentOffset(), (Point{0, -103}));
-  EXPECT_TRUE(scroll->lastOffsetChangeAnimated());
+  EXPECT_GT(scroll->lastOffsetAnimationSeconds(), 0);
 }
 
 TEST_F(TabsTest, checksBarItemsTakeSystemTitlesBadgesAndIconKinds) {

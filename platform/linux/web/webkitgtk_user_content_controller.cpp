@@ -36,6 +36,12 @@ void WebKitUserContentController::addUserScript(const UserScript& script) {
 void WebKitUserContentController::removeAllUserScripts() {
   webkit_user_content_manager_remove_all_scripts(manager_.get());
   scripts_.clear();
+  for (const auto& script : hostScripts_) webkit_user_content_manager_add_script(manager_.get(), script.get());
+}
+
+void WebKitUserContentController::addHostScript(WebKitUserScript* script) {
+  hostScripts_.emplace_back(webkit_user_script_ref(script), &webkit_user_script_unref);
+  webkit_user_content_manager_add_script(manager_.get(), script);
 }
 
 void WebKitUserContentController::addScriptMessageHandler(const std::string& name, MessageHandler handler) {

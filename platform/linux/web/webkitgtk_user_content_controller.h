@@ -28,6 +28,9 @@ class WebKitUserContentController final : public UserContentController {
   bool hasScriptMessageHandler(const std::string& name) const override;
 
   WebKitUserContentManager* manager() const { return manager_.get(); }
+  // A script of the host's own (in a world of its own): it stays when the page's
+  // scripts are removed.
+  void addHostScript(WebKitUserScript* script);
   std::vector<std::string> handlerNames() const;
   // Hands a message the web-process extension relayed, with its frame's URL, to the
   // handler of its name (none: dropped).
@@ -46,6 +49,7 @@ class WebKitUserContentController final : public UserContentController {
 
   GObjectPtr<WebKitUserContentManager> manager_;
   std::vector<UserScript> scripts_;
+  std::vector<std::shared_ptr<WebKitUserScript>> hostScripts_;
   void handlerNamesChanged();
 
   std::map<std::string, Registration> handlers_;

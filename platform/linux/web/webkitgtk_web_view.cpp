@@ -12,7 +12,7 @@
 namespace zol::web::gtk {
 
 namespace {
-constexpr const char* kHostWorld = "zol-host";
+constexpr const char* kHostWorld = PageStateReporter::kWorld;
 constexpr const char* kEngineViewKey = "zol-engine-view";
 constexpr guint kFullscreenSettleSeconds = 5;
 
@@ -87,10 +87,24 @@ WebKitEngineView::WebKitEngineView(WebKitWebContext* context, const WebViewConfi
   handlerNamesObserver_ = controller_->observeHandlerNames([this] { configureExtension(); });
   configureExtension();
   connectSignals();
+  PageStateReporter::Listener listener;
+  listener.scrolled = [this](const PageScrollMetrics& metrics) {
+    // Positions the page passes through while the host's own scrolls are still being
+    // applied are stale by the time they arrive.
+    if (observer_ && hostScrollsInFlight_ == 0) observer_->pageScrollDidChange(metrics);
+  };
+  listener.focused = [this](bool userIsInteracting) {
+    if (observer_) observer_->editableElementDidFocus(userIsInteracting);
+  };
+  listener.blurred = [this] {
+    if (observer_) observer_->editableElementDidBlur();
+  };
+  pageState_ = std::make_unique<PageStateReporter>(*controller_, std::move(listener));
 }
 
 WebKitEngineView::~WebKitEngineView() {
   alive_.reset();
+  pageState_.reset();
   controller_->stopObserving(handlerNamesObserver_);
   extensionHost_.forgetPage(webView_.get());
   g_object_set_data(G_OBJECT(webView_.get()), kEngineViewKey, nullptr);
@@ -327,6 +341,45 @@ void WebKitEngineView::removeWebsiteData(std::uint32_t dataTypes, std::int64_t s
         if (!pending->alive.expired() && pending->completion) pending->completion();
       },
       pending);
+}
+
+void WebKitEngineView::scrollPageTo(double x, double y) {
+  std::string script = "window.scrollTo({left: " + std::to_string(x) + ", top: " + std::to_string(y) +
+                       ", behavior: 'instant'}); " + PageStateReporter::reportNowScript();
+  ++hostScrollsInFlight_;
+  std::weak_ptr<bool> alive = alive_;
+  evaluateInHostWorld(script, [this, alive](Expected<Value>) {
+    if (alive.expired()) return;
+    --hostScrollsInFlight_;
+    // The place the page settled at, now that nothing of the host's is pending.
+    if (hostScrollsInFlight_ == 0) evaluateInHostWorld(PageStateReporter::reportNowScript(), nullptr);
+  });
+}
+
+void WebKitEngineView::setViewportSize(double width, double height) {
+  if (width < 1 || height < 1) return;
+  int w = static_cast<int>(width + 0.5);
+  int h = static_cast<int>(height + 0.5);
+  gtk_widget_set_size_request(GTK_WIDGET(webView_.get()), w, h);
+  gtk_window_resize(GTK_WINDOW(window_), w, h);
+}
+
+void WebKitEngineView::setBackgroundColor(const std::optional<RGBAColor>& color) {
+  GdkRGBA rgba{0, 0, 0, 0};
+  if (color) rgba = GdkRGBA{color->red, color->green, color->blue, color->alpha};
+  webkit_web_view_set_background_color(webView_.get(), &rgba);
+}
+
+void WebKitEngineView::executeEditingCommand(EditingCommand command) {
+  const char* name = WEBKIT_EDITING_COMMAND_COPY;
+  switch (command) {
+    case EditingCommand::Copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
+    case EditingCommand::Cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
+    case EditingCommand::Paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
+    case EditingCommand::SelectAll: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    case EditingCommand::Delete: name = "Delete"; break;
+  }
+  webkit_web_view_execute_editing_command(webView_.get(), name);
 }
 
 void WebKitEngineView::clickAt(double x, double y) {

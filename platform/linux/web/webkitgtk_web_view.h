@@ -12,6 +12,7 @@
 #include "platform/linux/web/gobject_ref.h"
 #include "platform/linux/web/media_capture_requests.h"
 #include "platform/linux/web/navigation_frames.h"
+#include "platform/linux/web/page_state_reporter.h"
 #include "platform/linux/web/webkitgtk_cookie_store.h"
 #include "platform/linux/web/webkitgtk_user_content_controller.h"
 #include "platform/linux/web/webkitgtk_web_extension_host.h"
@@ -58,6 +59,10 @@ class WebKitEngineView final : public WebEngineView {
   void pauseAllMediaPlayback() override;
   void becomeFirstResponder() override;
   void removeWebsiteData(std::uint32_t dataTypes, std::int64_t since, std::function<void()> completion) override;
+  void scrollPageTo(double x, double y) override;
+  void setViewportSize(double width, double height) override;
+  void setBackgroundColor(const std::optional<RGBAColor>& color) override;
+  void executeEditingCommand(EditingCommand command) override;
   void clickAt(double x, double y) override;
   void terminateWebProcess() override;
 
@@ -120,6 +125,8 @@ class WebKitEngineView final : public WebEngineView {
   // frame response for another URL was not known to be the main frame's when asked.
   std::string askedMainURL_;
   MediaCaptureRequests mediaCaptureRequests_;
+  std::unique_ptr<PageStateReporter> pageState_;
+  int hostScrollsInFlight_ = 0;
   bool committed_ = false;
   bool failedThisLoad_ = false;
   // The last main-frame navigation put to the delegate, and whether it was sent again

@@ -181,8 +181,8 @@ void PageHeaderView::applyToController(UIViewController& controller, bool animat
   auto at = std::find_if(stack.begin(), stack.end(), [&](const auto& entry) { return entry.get() == &controller; });
   UIViewController* previous = at != stack.end() && at != stack.begin() ? (at - 1)->get() : nullptr;
 
-  if (properties_.direction && bar.semanticContentAttribute != *properties_.direction) {
-    bar.semanticContentAttribute = *properties_.direction;
+  if (properties_.direction && bar.semanticContentAttribute() != *properties_.direction) {
+    bar.setSemanticContentAttribute(*properties_.direction);
   }
   if (properties_.hidden) {
     item.title = properties_.title;

@@ -13,8 +13,6 @@
 
 namespace zol {
 
-enum class UISemanticContentAttribute { Unspecified, ForceLeftToRight, ForceRightToLeft };
-
 class UINavigationBar : public UIView {
  public:
   static constexpr double kHeight = 44;
@@ -41,7 +39,6 @@ class UINavigationBar : public UIView {
   std::optional<UIColor> tintColor;
   bool prefersLargeTitles = false;
   UIUserInterfaceStyle overrideUserInterfaceStyle = UIUserInterfaceStyle::Unspecified;
-  UISemanticContentAttribute semanticContentAttribute = UISemanticContentAttribute::Unspecified;
   // layoutMargins.left/right and those of the bar's content view.
   double leadingMargin = 16;
   double trailingMargin = 16;

@@ -7,9 +7,8 @@
 
 #include <fstream>
 
-#include "platform/testing/child_process.h"
 #include "platform/testing/media_fixtures.h"
-#include "platform/testing/temporary_directory.h"
+#include "platform/testing/zolhost_test_app.h"
 #include "platform/value.h"
 
 #ifndef ZOLHOST_PATH
@@ -18,16 +17,6 @@
 
 namespace zol::testing {
 namespace {
-
-// A hung run ends by itself and fails the test.
-constexpr const char* kSafetyTimeout = "60";
-
-constexpr const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-<key>CFBundleIdentifier</key><string>com.zol.mobile.mediatest</string>
-</dict></plist>
-)";
 
 constexpr const char* kBundle = R"JS(
 AppRegistry.registerComponent('ZOLMobile', () => {});
@@ -65,25 +54,19 @@ const ask = (operation, options) => new Promise(resolve => NativeModules.MediaPi
 )JS";
 
 TEST(MediaZolhostTest, checksABundlePicksCapturesAndConvertsThroughDeviceControl) {
-  TemporaryDirectory directory;
-  auto app = directory.path() / "Test.app";
-  std::filesystem::create_directories(app);
-  auto photo = directory.path() / "IMG_4000.JPG";
+  TemporaryDirectory media;
+  auto photo = media.path() / "IMG_4000.JPG";
   writeBytes(photo, makeJpeg(4000, 3000));
-  auto movie = directory.path() / "take.mov";
+  auto movie = media.path() / "take.mov";
   makeMovie(movie, 64, 48, 1);
-  std::ofstream(app / "Info.plist") << kInfoPlist;
-  std::ofstream(app / "main.jsbundle") << "const PHOTO = " << Value(photo.string()).dump()
-                                       << ";\nconst MOVIE = " << Value(movie.string()).dump() << ";\n"
-                                       << kBundle;
-  auto container = directory.path() / "container";
-  ChildProcess child({ZOLHOST_PATH, "run", app.string(), "--container", container.string(), "--device-data",
-                      (directory.path() / "device").string(), "--test", "--timeout", kSafetyTimeout});
-  auto line = child.readLineStartingWith("RESULT ");
-  int status = child.wait();
-  ASSERT_EQ(status, 0) << child.output() << child.errorOutput();
-  ASSERT_TRUE(line) << child.output() << child.errorOutput();
-  Value result = Value::parse(line->substr(std::string("RESULT ").size()));
+  ZolhostTestApp app("com.zol.mobile.mediatest", "const PHOTO = " + Value(photo.string()).dump() +
+                                                    ";\nconst MOVIE = " + Value(movie.string()).dump() + ";\n" +
+                                                    kBundle);
+  auto container = app.container();
+  auto run = runUntilResult(app.runArguments(ZOLHOST_PATH));
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  ASSERT_TRUE(run.result) << run.transcript();
+  const Value& result = *run.result;
 
   EXPECT_EQ(result["added"]["ok"], true);
   const Value& image = result["library"]["assets"][0];

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/testing/child_process.h"
-#include "platform/testing/temporary_directory.h"
+#include "platform/testing/zolhost_test_app.h"
 #include "platform/value.h"
 
 #ifndef ZOLHOST_PATH
@@ -18,17 +18,6 @@
 
 namespace zol::testing {
 namespace {
-
-// A hung run ends by itself and fails the test.
-constexpr const char* kSafetyTimeout = "60";
-
-constexpr const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-<key>CFBundleIdentifier</key><string>com.zol.mobile.notificationtest</string>
-<key>firebase_json_raw</key><string>eyJtZXNzYWdpbmdfaW9zX2F1dG9fcmVnaXN0ZXJfZm9yX3JlbW90ZV9tZXNzYWdlcyI6ZmFsc2V9</string>
-</dict></plist>
-)";
 
 constexpr const char* kBundle = R"JS(
 let started;
@@ -48,36 +37,23 @@ const send = command => DeviceControl.send(command);
 })().catch(error => { console.error('FAILED ' + error); DeviceControl.exit(2); });
 )JS";
 
-struct BundleDirectory {
-  TemporaryDirectory directory;
-  std::filesystem::path app = directory.path() / "Test.app";
+constexpr const char* kIdentifier = "com.zol.mobile.notificationtest";
+// The messaging layer's JSON configuration with automatic APNs registration off.
+constexpr const char* kNoAutoRegistration =
+    "<key>firebase_json_raw</key><string>eyJtZXNzYWdpbmdfaW9zX2F1dG9fcmVnaXN0ZXJfZm9yX3JlbW90ZV9tZXNzYWdlcyI6ZmFsc2V9</string>";
 
-  BundleDirectory() {
-    std::filesystem::create_directories(app);
-    std::ofstream(app / "Info.plist") << kInfoPlist;
-    std::ofstream(app / "main.jsbundle") << kBundle;
-  }
-  std::vector<std::string> run(const std::filesystem::path& launchNotification) const {
-    return {ZOLHOST_PATH,        "run",
-            app.string(),        "--container",
-            (directory.path() / "container").string(),
-            "--device-data",     (directory.path() / "device").string(),
-            "--test",            "--timeout",
-            kSafetyTimeout,      "--launch-notification",
-            launchNotification.string()};
-  }
-};
+std::vector<std::string> launchedBy(const ZolhostTestApp& app, const std::filesystem::path& notification) {
+  return app.runArguments(ZOLHOST_PATH, {"--launch-notification", notification.string()});
+}
 
 TEST(NotificationsZolhostTest, ChecksThatALaunchFromANotificationCarriesItsPayloadAndTheDeviceAnswersCommands) {
-  BundleDirectory bundle;
-  auto tapped = bundle.directory.path() / "tap.json";
+  ZolhostTestApp app(kIdentifier, kBundle, kNoAutoRegistration);
+  auto tapped = app.root() / "tap.json";
   std::ofstream(tapped) << R"({"aps":{"alert":"Open me"},"gcm.message_id":"m-1","extra":"x"})";
-  ChildProcess child(bundle.run(tapped));
-  auto line = child.readLineStartingWith("RESULT ");
-  int status = child.wait();
-  ASSERT_EQ(status, 0) << child.output() << child.errorOutput();
-  ASSERT_TRUE(line) << child.output() << child.errorOutput();
-  Value result = Value::parse(line->substr(std::string("RESULT ").size()));
+  auto run = runUntilResult(launchedBy(app, tapped));
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  ASSERT_TRUE(run.result) << run.transcript();
+  const Value& result = *run.result;
 
   EXPECT_EQ(result["launch"]["UIApplicationLaunchOptionsRemoteNotificationKey"]["gcm.message_id"], "m-1");
   EXPECT_EQ(result["permission"]["ok"], false) << "no prompt is showing yet";
@@ -95,11 +71,11 @@ TEST(NotificationsZolhostTest, ChecksThatALaunchFromANotificationCarriesItsPaylo
 }
 
 TEST(NotificationsZolhostTest, ChecksThatALaunchNotificationThatIsNoDictionaryStopsTheStartWithOneLine) {
-  BundleDirectory bundle;
-  auto notDictionary = bundle.directory.path() / "list.json";
+  ZolhostTestApp app(kIdentifier, kBundle, kNoAutoRegistration);
+  auto notDictionary = app.root() / "list.json";
   std::ofstream(notDictionary) << "[1, 2]";
-  for (const auto& file : {notDictionary, bundle.directory.path() / "missing.json"}) {
-    ChildProcess child(bundle.run(file));
+  for (const auto& file : {notDictionary, app.root() / "missing.json"}) {
+    ChildProcess child(launchedBy(app, file));
     EXPECT_EQ(child.wait(), 1) << file;
     EXPECT_NE(child.errorOutput().find(file.string()), std::string::npos) << child.errorOutput();
     EXPECT_EQ(std::count(child.errorOutput().begin(), child.errorOutput().end(), '\n'), 1) << child.errorOutput();

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "platform/testing/child_process.h"
-#include "platform/testing/temporary_directory.h"
+#include "platform/testing/zolhost_test_app.h"
 #include "platform/value.h"
 
 #ifndef ZOLHOST_PATH
@@ -17,16 +14,6 @@
 
 namespace zol::testing {
 namespace {
-
-// A hung run ends by itself and fails the test.
-constexpr const char* kSafetyTimeout = "60";
-
-constexpr const char* kInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-<key>CFBundleIdentifier</key><string>com.zol.mobile.headerstabs</string>
-</dict></plist>
-)";
 
 constexpr const char* kBundle = R"JS(
 const events = [];
@@ -131,18 +118,11 @@ std::vector<std::string> eventsOf(const Value& result) {
 }
 
 TEST(HeadersTabsZolhostTest, checksHeaderButtonsSearchAndTabSelectionThroughDeviceControl) {
-  TemporaryDirectory directory;
-  auto app = directory.path() / "Test.app";
-  std::filesystem::create_directories(app);
-  std::ofstream(app / "Info.plist") << kInfoPlist;
-  std::ofstream(app / "main.jsbundle") << kBundle;
-  ChildProcess child({ZOLHOST_PATH, "run", app.string(), "--container", (directory.path() / "container").string(),
-                      "--device-data", (directory.path() / "device").string(), "--test", "--timeout", kSafetyTimeout});
-  auto line = child.readLineStartingWith("RESULT ");
-  int status = child.wait();
-  ASSERT_EQ(status, 0) << child.output() << child.errorOutput();
-  ASSERT_TRUE(line) << child.output() << child.errorOutput();
-  Value result = Value::parse(line->substr(std::string("RESULT ").size()));
+  ZolhostTestApp app("com.zol.mobile.headerstabs", kBundle);
+  auto run = runUntilResult(app.runArguments(ZOLHOST_PATH));
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  ASSERT_TRUE(run.result) << run.transcript();
+  const Value& result = *run.result;
   auto events = eventsOf(result);
   auto has = [&](const std::string& event) { return std::find(events.begin(), events.end(), event) != events.end(); };
 

@@ -134,7 +134,9 @@ TEST_F(ControlSessionTest, ChecksThatDescribeGivesTheViewAndControllerTrees) {
 
 TEST_F(ControlSessionTest, ChecksThatDescribeWithoutAWindowSaysSo) {
   Value answer = send(R"({"cmd":"describe"})");
-  EXPECT_EQ(answer, (Value{{"ok", true}, {"window", nullptr}, {"viewControllers", nullptr}}));
+  EXPECT_EQ(answer["ok"], true);
+  EXPECT_EQ(answer["window"], nullptr);
+  EXPECT_EQ(answer["viewControllers"], nullptr);
 }
 
 TEST_F(ControlSessionTest, ChecksThatAppStateMovesTheApplicationThroughItsSteps) {

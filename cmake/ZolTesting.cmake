@@ -16,6 +16,19 @@ function(zol_add_test name)
     ENVIRONMENT "ZOL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# zol_add_zolhost_test(NAME ...): a zol_add_test that runs the built zolhost (its path
+# in ZOLHOST_PATH); nothing when zolhost is not built.
+function(zol_add_zolhost_test name)
+  if(NOT TARGET zolhost)
+    return()
+  endif()
+  zol_add_test(${name} ${ARGN})
+  if(TARGET ${name})
+    target_compile_definitions(${name} PRIVATE ZOLHOST_PATH="$<TARGET_FILE:zolhost>")
+    add_dependencies(${name} zolhost)
+  endif()
+endfunction()
+
 # Links a library whose translation units self-register at load time, keeping every object.
 function(zol_link_whole target visibility)
   foreach(lib ${ARGN})

@@ -167,16 +167,26 @@ ValueList KeyValueStorage::readEntries(const Value& keys) {
   if (!keys.is_array()) return {Value::array({makeErrorRecord(kNotAList, keys)}), nullptr};
   if (Value failure = setup(); !failure.is_null()) return {Value::array({std::move(failure)}), nullptr};
 
+  // The answer is built in place: its allocations are most of a read's cost.
   Value errors = Value::array();
   Value result = Value::array();
+  auto& pairs = result.get_ref<Value::array_t&>();
+  pairs.reserve(keys.size());
   for (const Value& key : keys) {
+    auto& pair = pairs.emplace_back(Value::value_t::array).get_ref<Value::array_t&>();
+    pair.reserve(2);
+    pair.push_back(key);
     if (!key.is_string()) {
       errors.push_back(*checkKey(key));
-      result.push_back(Value::array({key, nullptr}));
+      pair.emplace_back(nullptr);
       continue;
     }
     std::optional<std::string> value = valueOf(key.get_ref<const std::string&>(), errors);
-    result.push_back(Value::array({key, value ? Value(std::move(*value)) : Value(nullptr)}));
+    if (value) {
+      pair.emplace_back(std::move(*value));
+    } else {
+      pair.emplace_back(nullptr);
+    }
   }
   return {errorsOrNull(errors), std::move(result)};
 }

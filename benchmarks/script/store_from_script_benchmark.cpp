@@ -1,7 +1,9 @@
 // The key-value store as a script application uses it, on real threads: 1,000
 // readEntries calls each awaited before the next, and 10,000 issued at once and
 // awaited together. Beside them the same shapes with an empty native call and with
-// no native call at all, so the bridge's share of the time shows.
+// no native call at all, so the bridge's share of the time shows. CPU time is the
+// whole process's (every thread), which a busy machine does not inflate as it does the
+// wall-clock time.
 
 #include <benchmark/benchmark.h>
 
@@ -91,7 +93,7 @@ void BM_AwaitedCalls(benchmark::State& state) {
   state.counters["median_us"] = median;
   state.counters["mean_us"] = mean;
 }
-BENCHMARK(BM_AwaitedCalls)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AwaitedCalls)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_CallsAtOnce(benchmark::State& state) {
   const char* kind = kKinds[state.range(0)];
@@ -102,7 +104,7 @@ void BM_CallsAtOnce(benchmark::State& state) {
   for (auto _ : state) harness.run(callOf("batch", kind, kCalls));
   state.SetItemsProcessed(state.iterations() * kCalls);
 }
-BENCHMARK(BM_CallsAtOnce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CallsAtOnce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace zol

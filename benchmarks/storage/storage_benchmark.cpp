@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/value.h"
 #include "storage/key_value_storage.h"
@@ -145,6 +146,29 @@ void BM_Manifest_Parse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Manifest::parse(text));
 }
 
+// The floor of a read whose values are in memory: the same answer built from a
+// plain list of the values, with no lookup at all.
+void BM_Answer_Build(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto length = static_cast<std::size_t>(state.range(1));
+  const Value wanted = keys(count);
+  std::vector<std::string> values;
+  for (int i = 0; i < count; ++i) values.push_back(value(i, 0, length));
+  for (auto _ : state) {
+    Value result = Value::array();
+    auto& pairs = result.get_ref<Value::array_t&>();
+    pairs.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      auto& pair = pairs.emplace_back(Value::value_t::array).get_ref<Value::array_t&>();
+      pair.reserve(2);
+      pair.push_back(wanted[i]);
+      pair.emplace_back(values[i]);
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 // ---- SQLite: one table, WAL, synchronous=FULL (one sync of the log per transaction)
 
 class SqliteConnection {
@@ -273,6 +297,7 @@ BENCHMARK(BM_Store_BatchWrite) BATCH_ARGS;
 BENCHMARK(BM_Sqlite_BatchWrite) BATCH_ARGS;
 BENCHMARK(BM_Store_BatchRead) BATCH_ARGS;
 BENCHMARK(BM_Sqlite_BatchRead) BATCH_ARGS;
+BENCHMARK(BM_Answer_Build)->Args({10'000, 100})->Args({100, 10'240})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Store_SingleWrite)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_SingleWrite)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Manifest_Serialize)->Arg(100'000)->Unit(benchmark::kMillisecond);

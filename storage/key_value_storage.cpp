@@ -68,6 +68,16 @@ std::filesystem::path KeyValueStorage::valueFilePath(const std::string& key) con
   return dataDirectory_ / crypto::md5Hex(key);
 }
 
+// Unique per data directory and key like the value file's path, without the digest
+// that names the file: a cached read then costs a lookup, not an MD5.
+std::string KeyValueStorage::cacheKey(const std::string& key) const {
+  std::string text;
+  text.reserve(dataDirectory_.native().size() + 1 + key.size());
+  text.append(dataDirectory_.native()).push_back('\0');
+  text.append(key);
+  return text;
+}
+
 void KeyValueStorage::unload() {
   manifest_.clear();
   loaded_ = false;
@@ -146,12 +156,12 @@ std::optional<std::string> KeyValueStorage::valueOf(const std::string& key, Valu
   if (!member) return std::nullopt;
   if (*member) return **member;
 
+  if (auto cached = cache_.get(cacheKey(key))) return cached;
   const std::filesystem::path file = valueFilePath(key);
-  if (auto cached = cache_.get(file.string())) return cached;
   const std::filesystem::path* staged = batch ? batch->valueFiles.stagedFile(key) : nullptr;
   FileRead read = readStorageFile(staged ? *staged : file, key);
   if (read.text) {
-    cache_.put(file.string(), *read.text);
+    cache_.put(cacheKey(key), *read.text);
     return std::move(read.text);
   }
   if (read.error.is_null()) {
@@ -226,7 +236,7 @@ ValueList KeyValueStorage::removeEntries(const Value& keys) {
     if (!member) continue;
     if (!*member) {
       batch.obsoleteValueFiles.insert(key);
-      cache_.remove(valueFilePath(key).string());
+      cache_.remove(cacheKey(key));
     }
     manifest_.erase(key);
     batch.manifestChanged = true;
@@ -309,10 +319,9 @@ void KeyValueStorage::mergePair(const Value& pair, Batch& batch) {
 }
 
 void KeyValueStorage::writeValue(const std::string& key, std::string value, Batch& batch) {
-  const std::filesystem::path file = valueFilePath(key);
   const Manifest::Member* member = manifest_.find(key);
   if (utf16Length(value) > kInlineLimit) {
-    if (auto written = batch.valueFiles.stage(key, file, value); !written) {
+    if (auto written = batch.valueFiles.stage(key, valueFilePath(key), value); !written) {
       batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, written.error(), keyEntry(key)));
       return;
     }
@@ -322,13 +331,13 @@ void KeyValueStorage::writeValue(const std::string& key, std::string value, Batc
       manifest_.set(key, std::nullopt);
       batch.manifestChanged = true;
     }
-    cache_.put(file.string(), std::move(value));
+    cache_.put(cacheKey(key), std::move(value));
     return;
   }
   batch.valueFiles.discard(key);
   if (member && !*member) {
     batch.obsoleteValueFiles.insert(key);
-    cache_.remove(file.string());
+    cache_.remove(cacheKey(key));
   }
   manifest_.set(key, std::move(value));
   batch.manifestChanged = true;
@@ -343,7 +352,7 @@ void KeyValueStorage::finish(Batch& batch) {
     } else {
       manifest_.erase(key);
     }
-    cache_.remove(valueFilePath(key).string());
+    cache_.remove(cacheKey(key));
     batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, error, keyEntry(key)));
   }
   if (!batch.manifestChanged) return;

@@ -21,6 +21,15 @@ bool isMissing(const Error& error) { return error.domain == "posix" && error.cod
 
 Value errorsOrNull(Value& errors) { return errors.empty() ? Value(nullptr) : std::move(errors); }
 
+// A braced list would copy its elements: the whole answer, a second time.
+ValueList arguments(Value first, Value second) {
+  ValueList list;
+  list.reserve(2);
+  list.push_back(std::move(first));
+  list.push_back(std::move(second));
+  return list;
+}
+
 std::string timestampForFileName() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
@@ -198,7 +207,7 @@ ValueList KeyValueStorage::readEntries(const Value& keys) {
       pair.emplace_back(nullptr);
     }
   }
-  return {errorsOrNull(errors), std::move(result)};
+  return arguments(errorsOrNull(errors), std::move(result));
 }
 
 ValueList KeyValueStorage::writeEntries(const Value& pairs) {
@@ -267,7 +276,7 @@ ValueList KeyValueStorage::listKeys() {
   if (Value failure = setup(); !failure.is_null()) return {std::move(failure), nullptr};
   Value keys = Value::array();
   for (const auto& [key, member] : manifest_.members()) keys.push_back(key);
-  return {nullptr, std::move(keys)};
+  return arguments(nullptr, std::move(keys));
 }
 
 void KeyValueStorage::writePair(const Value& pair, Batch& batch) {

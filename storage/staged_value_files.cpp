@@ -40,9 +40,6 @@ Expected<void> StagedValueFiles::stage(const std::string& key, const std::filesy
     }
     written += static_cast<std::size_t>(count);
   }
-  // Start the write-back now: block allocation of every file of the batch then lands
-  // in one journal commit, and commit()'s flushes find their data already written.
-  ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   discard(key);
   staged_.emplace(key, Staged{name, target});
   return {};
@@ -66,12 +63,13 @@ std::vector<std::pair<std::string, Error>> StagedValueFiles::commit() {
   const std::filesystem::path directory = staged_.begin()->second.target.parent_path();
   fs::FileDescriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
-  // The contents must be on disk before any rename makes them reachable. Each file is
-  // flushed on its own (a flush of the whole file system would also wait for every
-  // other program's writes); after the first, the others mostly find nothing left to do.
-  for (const auto& [key, staged] : staged_) {
-    fs::FileDescriptor file(::open(staged.temporary.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0 || ::fdatasync(file.get()) != 0) failures.emplace_back(key, systemError(errno, staged.target));
+  // One flush of the file system instead of one per file: the contents must be on
+  // disk before any rename makes them reachable.
+  if (directoryFd.get() < 0 || ::syncfs(directoryFd.get()) != 0) {
+    for (const auto& [key, staged] : staged_) {
+      fs::FileDescriptor file(::open(staged.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+      if (file.get() < 0 || ::fsync(file.get()) != 0) failures.emplace_back(key, systemError(errno, staged.target));
+    }
   }
   for (const auto& [key, staged] : staged_) {
     bool failed = false;

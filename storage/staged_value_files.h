@@ -1,7 +1,7 @@
 #pragma once
-// The value files of one batch: each is written beside its final name first, its
-// write-back started at once; all of them are flushed and then renamed into place,
-// so a batch of large values costs about one journal commit rather than two per file. Until
+// The value files of one batch: each is written beside its final name first, and
+// all of them reach the disk with one flush and are then renamed into place, so a
+// batch of large values costs a few disk flushes rather than two per file. Until
 // commit() nothing is visible under a value file's name.
 //
 // Threading: one batch at a time, on the store's serial queue. Files still staged
@@ -33,7 +33,7 @@ class StagedValueFiles {
   const std::filesystem::path* stagedFile(const std::string& key) const;
   bool empty() const { return staged_.empty(); }
 
-  // Flushes each staged file to disk, renames each to its target and flushes the
+  // Flushes every staged file to disk, renames each to its target and flushes the
   // directory. Returns the keys whose file could not be put in place, with the error.
   std::vector<std::pair<std::string, Error>> commit();
 

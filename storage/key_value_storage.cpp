@@ -21,6 +21,15 @@ bool isMissing(const Error& error) { return error.domain == "posix" && error.cod
 
 Value errorsOrNull(Value& errors) { return errors.empty() ? Value(nullptr) : std::move(errors); }
 
+// A braced list would copy its elements: the whole answer, a second time.
+ValueList arguments(Value first, Value second) {
+  ValueList list;
+  list.reserve(2);
+  list.push_back(std::move(first));
+  list.push_back(std::move(second));
+  return list;
+}
+
 std::string timestampForFileName() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
@@ -66,6 +75,16 @@ std::filesystem::path KeyValueStorage::manifestPath() const { return dataDirecto
 
 std::filesystem::path KeyValueStorage::valueFilePath(const std::string& key) const {
   return dataDirectory_ / crypto::md5Hex(key);
+}
+
+// Unique per data directory and key like the value file's path, without the digest
+// that names the file: a cached read then costs a lookup, not an MD5.
+std::string KeyValueStorage::cacheKey(const std::string& key) const {
+  std::string text;
+  text.reserve(dataDirectory_.native().size() + 1 + key.size());
+  text.append(dataDirectory_.native()).push_back('\0');
+  text.append(key);
+  return text;
 }
 
 void KeyValueStorage::unload() {
@@ -146,12 +165,12 @@ std::optional<std::string> KeyValueStorage::valueOf(const std::string& key, Valu
   if (!member) return std::nullopt;
   if (*member) return **member;
 
+  if (auto cached = cache_.get(cacheKey(key))) return cached;
   const std::filesystem::path file = valueFilePath(key);
-  if (auto cached = cache_.get(file.string())) return cached;
   const std::filesystem::path* staged = batch ? batch->valueFiles.stagedFile(key) : nullptr;
   FileRead read = readStorageFile(staged ? *staged : file, key);
   if (read.text) {
-    cache_.put(file.string(), *read.text);
+    cache_.put(cacheKey(key), *read.text);
     return std::move(read.text);
   }
   if (read.error.is_null()) {
@@ -167,18 +186,28 @@ ValueList KeyValueStorage::readEntries(const Value& keys) {
   if (!keys.is_array()) return {Value::array({makeErrorRecord(kNotAList, keys)}), nullptr};
   if (Value failure = setup(); !failure.is_null()) return {Value::array({std::move(failure)}), nullptr};
 
+  // The answer is built in place: its allocations are most of a read's cost.
   Value errors = Value::array();
   Value result = Value::array();
+  auto& pairs = result.get_ref<Value::array_t&>();
+  pairs.reserve(keys.size());
   for (const Value& key : keys) {
+    auto& pair = pairs.emplace_back(Value::value_t::array).get_ref<Value::array_t&>();
+    pair.reserve(2);
+    pair.push_back(key);
     if (!key.is_string()) {
       errors.push_back(*checkKey(key));
-      result.push_back(Value::array({key, nullptr}));
+      pair.emplace_back(nullptr);
       continue;
     }
     std::optional<std::string> value = valueOf(key.get_ref<const std::string&>(), errors);
-    result.push_back(Value::array({key, value ? Value(std::move(*value)) : Value(nullptr)}));
+    if (value) {
+      pair.emplace_back(std::move(*value));
+    } else {
+      pair.emplace_back(nullptr);
+    }
   }
-  return {errorsOrNull(errors), std::move(result)};
+  return arguments(errorsOrNull(errors), std::move(result));
 }
 
 ValueList KeyValueStorage::writeEntries(const Value& pairs) {
@@ -216,7 +245,7 @@ ValueList KeyValueStorage::removeEntries(const Value& keys) {
     if (!member) continue;
     if (!*member) {
       batch.obsoleteValueFiles.insert(key);
-      cache_.remove(valueFilePath(key).string());
+      cache_.remove(cacheKey(key));
     }
     manifest_.erase(key);
     batch.manifestChanged = true;
@@ -247,7 +276,7 @@ ValueList KeyValueStorage::listKeys() {
   if (Value failure = setup(); !failure.is_null()) return {std::move(failure), nullptr};
   Value keys = Value::array();
   for (const auto& [key, member] : manifest_.members()) keys.push_back(key);
-  return {nullptr, std::move(keys)};
+  return arguments(nullptr, std::move(keys));
 }
 
 void KeyValueStorage::writePair(const Value& pair, Batch& batch) {
@@ -299,10 +328,9 @@ void KeyValueStorage::mergePair(const Value& pair, Batch& batch) {
 }
 
 void KeyValueStorage::writeValue(const std::string& key, std::string value, Batch& batch) {
-  const std::filesystem::path file = valueFilePath(key);
   const Manifest::Member* member = manifest_.find(key);
   if (utf16Length(value) > kInlineLimit) {
-    if (auto written = batch.valueFiles.stage(key, file, value); !written) {
+    if (auto written = batch.valueFiles.stage(key, valueFilePath(key), value); !written) {
       batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, written.error(), keyEntry(key)));
       return;
     }
@@ -312,13 +340,13 @@ void KeyValueStorage::writeValue(const std::string& key, std::string value, Batc
       manifest_.set(key, std::nullopt);
       batch.manifestChanged = true;
     }
-    cache_.put(file.string(), std::move(value));
+    cache_.put(cacheKey(key), std::move(value));
     return;
   }
   batch.valueFiles.discard(key);
   if (member && !*member) {
     batch.obsoleteValueFiles.insert(key);
-    cache_.remove(file.string());
+    cache_.remove(cacheKey(key));
   }
   manifest_.set(key, std::move(value));
   batch.manifestChanged = true;
@@ -333,7 +361,7 @@ void KeyValueStorage::finish(Batch& batch) {
     } else {
       manifest_.erase(key);
     }
-    cache_.remove(valueFilePath(key).string());
+    cache_.remove(cacheKey(key));
     batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, error, keyEntry(key)));
   }
   if (!batch.manifestChanged) return;

@@ -70,6 +70,7 @@ class KeyValueStorage {
     std::unordered_map<std::string, std::optional<Manifest::Member>> membersBeforeStaging;
   };
 
+  std::string cacheKey(const std::string& key) const;
   Value setup();  // null, or the setup's error record
   void applyBackupExclusion();
   void loadManifestText(const std::string& text);

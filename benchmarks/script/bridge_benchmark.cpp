@@ -52,7 +52,7 @@ void BM_AwaitedRoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTrips);
   state.counters["median_us"] = median;
 }
-BENCHMARK(BM_AwaitedRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AwaitedRoundTrip)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_BatchOfCalls(benchmark::State& state) {
   BridgeHarness harness;
@@ -61,7 +61,7 @@ void BM_BatchOfCalls(benchmark::State& state) {
   for (auto _ : state) harness.run("batch(" + std::to_string(count) + ")");
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_BatchOfCalls)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchOfCalls)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace zol

@@ -1,14 +1,17 @@
-// The key-value store against SQLite (one table, WAL, one transaction per batch)
-// doing the same work: batch writes and reads, single writes into a large store,
-// 10 KB values, and the manifest's serialisation.
+// The key-value store against SQLite (one table, WAL, synchronous=FULL, one
+// transaction per batch) doing the same work at the same durability: batch writes and
+// reads, warm and cold, single writes into a large store, 10 KB values, and the
+// manifest's serialisation.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/value.h"
 #include "storage/key_value_storage.h"
@@ -53,12 +56,27 @@ Value keys(int count) {
   return list;
 }
 
+// Warm: the store instance and the SQLite connection that wrote the data, caches
+// filled. Cold: a new store instance (manifest not loaded, value cache empty) and a
+// new SQLite connection (its page cache empty); the OS file cache stays warm for both.
+enum Temperature : int { kWarm = 0, kCold = 1 };
+const char* temperatureName(std::int64_t temperature) { return temperature == kCold ? "cold" : "warm"; }
+
 // ---- the store
 
 struct Store {
   TemporaryDirectory directory;
-  KeyValueStorage storage{directory.path() / "KeyValueStore_V1", true, StoreProcessState::shared()};
+  std::unique_ptr<KeyValueStorage> storage = open();
   ~Store() { StoreProcessState::shared().resetForTesting(); }
+
+  std::unique_ptr<KeyValueStorage> open() const {
+    return std::make_unique<KeyValueStorage>(directory.path() / "KeyValueStore_V1", true, StoreProcessState::shared());
+  }
+  // What a new instance starts from: nothing loaded, nothing cached.
+  void reopen() {
+    storage = open();
+    StoreProcessState::shared().cache().clear();
+  }
 };
 
 void check(const ValueList& result) {
@@ -68,13 +86,17 @@ void check(const ValueList& result) {
 void BM_Store_BatchWrite(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const auto length = static_cast<std::size_t>(state.range(1));
+  const auto temperature = state.range(2);
+  state.SetLabel(temperatureName(temperature));
   Store store;
+  check(store.storage->writeEntries(pairs(count, 0, length)));
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Value batch = pairs(count, ++round, length);
     state.ResumeTiming();
-    check(store.storage.writeEntries(batch));
+    if (temperature == kCold) store.reopen();
+    check(store.storage->writeEntries(batch));
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -82,13 +104,15 @@ void BM_Store_BatchWrite(benchmark::State& state) {
 void BM_Store_BatchRead(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const auto length = static_cast<std::size_t>(state.range(1));
+  const auto temperature = state.range(2);
+  state.SetLabel(temperatureName(temperature));
   Store store;
-  check(store.storage.writeEntries(pairs(count, 0, length)));
+  check(store.storage->writeEntries(pairs(count, 0, length)));
   const Value wanted = keys(count);
+  check(store.storage->readEntries(wanted));  // fills the value cache
   for (auto _ : state) {
-    // Values in files are read from disk, not from the memory cache.
-    StoreProcessState::shared().cache().clear();
-    benchmark::DoNotOptimize(store.storage.readEntries(wanted));
+    if (temperature == kCold) store.reopen();
+    benchmark::DoNotOptimize(store.storage->readEntries(wanted));
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -97,10 +121,10 @@ void BM_Store_SingleWrite(benchmark::State& state) {
   const int stored = static_cast<int>(state.range(0));
   Store store;
   for (int first = 0; first < stored; first += 10'000) {
-    check(store.storage.writeEntries(pairs(std::min(10'000, stored - first), 0, 100, first)));
+    check(store.storage->writeEntries(pairs(std::min(10'000, stored - first), 0, 100, first)));
   }
   int round = 0;
-  for (auto _ : state) check(store.storage.writeEntries(pairs(1, ++round, 100)));
+  for (auto _ : state) check(store.storage->writeEntries(pairs(1, ++round, 100)));
 }
 
 void BM_Manifest_Serialize(benchmark::State& state) {
@@ -122,22 +146,48 @@ void BM_Manifest_Parse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Manifest::parse(text));
 }
 
-// ---- SQLite
+// The floor of a read whose values are in memory: the same answer built from a
+// plain list of the values, with no lookup at all.
+void BM_Answer_Build(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto length = static_cast<std::size_t>(state.range(1));
+  const Value wanted = keys(count);
+  std::vector<std::string> values;
+  for (int i = 0; i < count; ++i) values.push_back(value(i, 0, length));
+  for (auto _ : state) {
+    Value result = Value::array();
+    auto& pairs = result.get_ref<Value::array_t&>();
+    pairs.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      auto& pair = pairs.emplace_back(Value::value_t::array).get_ref<Value::array_t&>();
+      pair.reserve(2);
+      pair.push_back(wanted[i]);
+      pair.emplace_back(values[i]);
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
 
-class Sqlite {
+// ---- SQLite: one table, WAL, synchronous=FULL (one sync of the log per transaction)
+
+class SqliteConnection {
  public:
-  Sqlite() {
-    if (sqlite3_open((directory_.path() / "store.db").c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open");
+  explicit SqliteConnection(const stdfs::path& file) {
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open");
     exec("PRAGMA journal_mode=WAL");
-    exec("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
     sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO entries (key, value) VALUES (?1, ?2)", -1, &insert_, nullptr);
     sqlite3_prepare_v2(db_, "SELECT value FROM entries WHERE key = ?1", -1, &select_, nullptr);
   }
-  ~Sqlite() {
+  ~SqliteConnection() {
     sqlite3_finalize(insert_);
     sqlite3_finalize(select_);
     sqlite3_close(db_);
   }
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   void write(const Value& batch) {
     exec("BEGIN");
@@ -175,22 +225,37 @@ class Sqlite {
   void exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
   }
-  TemporaryDirectory directory_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
 };
 
+struct Sqlite {
+  TemporaryDirectory directory;
+  std::unique_ptr<SqliteConnection> db = open();
+
+  std::unique_ptr<SqliteConnection> open() const { return std::make_unique<SqliteConnection>(directory.path() / "store.db"); }
+  void reopen() {
+    db.reset();
+    db = open();
+  }
+};
+
 void BM_Sqlite_BatchWrite(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const auto length = static_cast<std::size_t>(state.range(1));
-  Sqlite db;
+  const auto temperature = state.range(2);
+  state.SetLabel(temperatureName(temperature));
+  Sqlite sqlite;
+  sqlite.db->write(pairs(count, 0, length));
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Value batch = pairs(count, ++round, length);
+    if (temperature == kCold) sqlite.db.reset();
     state.ResumeTiming();
-    db.write(batch);
+    if (temperature == kCold) sqlite.db = sqlite.open();
+    sqlite.db->write(batch);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -198,27 +263,41 @@ void BM_Sqlite_BatchWrite(benchmark::State& state) {
 void BM_Sqlite_BatchRead(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const auto length = static_cast<std::size_t>(state.range(1));
-  Sqlite db;
-  db.write(pairs(count, 0, length));
+  const auto temperature = state.range(2);
+  state.SetLabel(temperatureName(temperature));
+  Sqlite sqlite;
+  sqlite.db->write(pairs(count, 0, length));
   const Value wanted = keys(count);
-  for (auto _ : state) benchmark::DoNotOptimize(db.read(wanted));
+  benchmark::DoNotOptimize(sqlite.db->read(wanted));
+  for (auto _ : state) {
+    if (temperature == kCold) {
+      state.PauseTiming();
+      sqlite.db.reset();
+      state.ResumeTiming();
+      sqlite.db = sqlite.open();
+    }
+    benchmark::DoNotOptimize(sqlite.db->read(wanted));
+  }
   state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_Sqlite_SingleWrite(benchmark::State& state) {
   const int stored = static_cast<int>(state.range(0));
-  Sqlite db;
-  for (int first = 0; first < stored; first += 10'000) db.write(pairs(std::min(10'000, stored - first), 0, 100, first));
+  Sqlite sqlite;
+  for (int first = 0; first < stored; first += 10'000) sqlite.db->write(pairs(std::min(10'000, stored - first), 0, 100, first));
   int round = 0;
-  for (auto _ : state) db.write(pairs(1, ++round, 100));
+  for (auto _ : state) sqlite.db->write(pairs(1, ++round, 100));
 }
 
-// {pairs, value length}: 10,000 small values kept inline; 100 values of 10 KB in files.
-#define BATCH_ARGS ->Args({10'000, 100})->Args({100, 10'240})->Unit(benchmark::kMillisecond)
+// {pairs, value length, warm|cold}: 10,000 small values kept inline; 100 values of 10 KB in files.
+#define BATCH_ARGS                                                                                     \
+  ->ArgsProduct({{10'000}, {100}, {kWarm, kCold}})->ArgsProduct({{100}, {10'240}, {kWarm, kCold}}) \
+      ->ArgNames({"pairs", "length", "cold"})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Store_BatchWrite) BATCH_ARGS;
 BENCHMARK(BM_Sqlite_BatchWrite) BATCH_ARGS;
 BENCHMARK(BM_Store_BatchRead) BATCH_ARGS;
 BENCHMARK(BM_Sqlite_BatchRead) BATCH_ARGS;
+BENCHMARK(BM_Answer_Build)->Args({10'000, 100})->Args({100, 10'240})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Store_SingleWrite)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_SingleWrite)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Manifest_Serialize)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -61,19 +61,20 @@ std::string scriptTypeName(const ScriptArgument& argument) {
 std::optional<std::string> validateArguments(std::string_view moduleName, const Operation& operation,
                                              const std::vector<ScriptArgument>& arguments) {
   const auto& parameters = operation.parameters;
-  std::string prefix = std::string(moduleName) + "." + operation.name + ": ";
+  // Built only for a refusal: every call passes through here.
+  auto prefix = [&] { return std::string(moduleName) + "." + operation.name + ": "; };
   std::size_t required = parameters.size();
   while (required > 0 && parameters[required - 1].nullable) --required;
   if (arguments.size() < required || arguments.size() > parameters.size()) {
     std::string expected = required == parameters.size()
                                ? plural(parameters.size())
                                : std::to_string(required) + " to " + plural(parameters.size());
-    return prefix + "expected " + expected + ", got " + std::to_string(arguments.size());
+    return prefix() + "expected " + expected + ", got " + std::to_string(arguments.size());
   }
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const Parameter& parameter = parameters[index];
     if (matches(parameter, arguments[index])) continue;
-    return prefix + "argument " + std::to_string(index + 1) + " (" + parameter.name + ") must be " +
+    return prefix() + "argument " + std::to_string(index + 1) + " (" + parameter.name + ") must be " +
            expectation(parameter.type) + ", got " + scriptTypeName(arguments[index]);
   }
   return std::nullopt;

@@ -30,6 +30,17 @@ class ShapedCallbackModule : public NativeModule {
 };
 ZOL_REGISTER_MODULE_CLASS(ShapedCallbackModule);
 
+TEST_F(NativeModulesTest, ChecksThatACallbackThatThrowsKeepsItsContinuationsAndTheNextDeliveryInOrder) {
+  eval("globalThis.order = [];"
+       "NativeModules.ShapedCallbackModule.lookup([1], () => {"
+       "  Promise.resolve().then(() => order.push('first continued'));"
+       "  order.push('first');"
+       "  throw new Error('callback broke');"
+       "});"
+       "NativeModules.ShapedCallbackModule.lookup([2], () => order.push('second')); 0");
+  EXPECT_EQ(eval("order"), Value::array({"first", "first continued", "second"}));
+}
+
 TEST_F(NativeModulesTest, ChecksThatValuesCrossBothWaysWithTypesAndKeyOrder) {
   Value sent = Value::parse(R"({"z": 1, "a": [1, 2.5, "x", true, null], "m": {"nested": {"k": -3}}, "big": 9007199254740991})");
   EXPECT_EQ(settle("NativeModules.Echo.echo(" + sent.dump() + ")"), (Value{{"ok", sent}}));

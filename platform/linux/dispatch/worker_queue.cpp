@@ -3,11 +3,23 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 
 namespace zol {
+
+namespace {
+
+// How long an idle worker watches for the next task before it sleeps. A script's
+// awaited call crosses two queues; a worker that is already awake takes the next
+// hop without the futex wake-up and rescheduling, which cost more than the call.
+// It watches by yielding, so on a busy machine the thread about to post runs first.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(50);
+
+}  // namespace
 
 // Shared with the workers so that a queue whose last owner is one of its own tasks
 // can let that worker run on after the queue object has gone.
@@ -17,6 +29,8 @@ struct WorkerQueue::State {
   std::deque<Task> tasks;
   bool stopping = false;
   std::vector<std::thread::id> workerIds;
+  // Raised with every post, so an idle worker can watch for work without the lock.
+  std::atomic<bool> posted{false};
 };
 
 WorkerQueue::WorkerQueue(std::string name, std::shared_ptr<Clock> clock, int threadCount)
@@ -64,6 +78,7 @@ void WorkerQueue::post(Task task) {
   std::lock_guard lock(state_->mutex);
   if (state_->stopping) return;
   state_->tasks.push_back(std::move(task));
+  state_->posted.store(true, std::memory_order_release);
   state_->available.notify_one();
 }
 
@@ -76,6 +91,15 @@ bool WorkerQueue::runsTasksOnCurrentThread() const {
 void WorkerQueue::work(const std::shared_ptr<State>& state) {
   std::unique_lock lock(state->mutex);
   for (;;) {
+    if (state->tasks.empty() && !state->stopping) {
+      state->posted.store(false, std::memory_order_relaxed);
+      lock.unlock();
+      const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+      while (!state->posted.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      lock.lock();
+    }
     state->available.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
     if (state->tasks.empty()) return;
     Task task = std::move(state->tasks.front());

@@ -56,8 +56,12 @@ std::string toUtf8(JSStringRef string) {
 std::u16string toUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
   const std::size_t size = utf8.size();
+  // Most texts are ASCII: widen that run without the decoder's per-unit checks.
+  std::size_t i = 0;
+  while (i < size && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+  out.resize(i);
+  for (std::size_t index = 0; index < i; ++index) out[index] = static_cast<unsigned char>(utf8[index]);
   auto byteAt = [&](std::size_t index) { return static_cast<unsigned char>(utf8[index]); };
   auto isContinuation = [&](std::size_t index) { return index < size && (byteAt(index) & 0xC0) == 0x80; };
   while (i < size) {

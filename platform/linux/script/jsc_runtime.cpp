@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <utility>
 
 #include "platform/linux/script/js_prelude.h"
 #include "platform/linux/script/js_string.h"
@@ -134,6 +135,21 @@ void JscRuntime::boot() {
   }
   bridge_ = JSValueToObject(context_, bridge, nullptr);
   JSValueProtect(context_, bridge_);
+  trampoline_ = makeFunction([this](JSContextRef, std::size_t, const JSValueRef[], JSValueRef*) -> JSValueRef {
+    if (const Task* work = std::exchange(insideJsWork_, nullptr)) (*work)();
+    return nullptr;
+  });
+  JSValueProtect(context_, trampoline_);
+}
+
+void JscRuntime::insideJs(const Task& work) {
+  if (!trampoline_) {
+    work();
+    return;
+  }
+  insideJsWork_ = &work;
+  JSObjectCallAsFunction(context_, trampoline_, nullptr, 0, nullptr, nullptr);
+  insideJsWork_ = nullptr;
 }
 
 void JscRuntime::installNativeEntryPoints(JSObjectRef native) {
@@ -309,19 +325,21 @@ PendingResult JscRuntime::makePromise(JSValueRef* promise, std::string descripti
       [weak, slot](Value value) {
         if (auto self = weak.lock())
           self->postJs([self = self.get(), slot, value = std::move(value)] {
-            self->settle(slot, true, toJs(self->context_, value));
+            self->insideJs([&] { self->settle(slot, true, toJs(self->context_, value)); });
           });
       },
       [weak, slot](std::string code, std::string message, Value userInfo) {
         if (auto self = weak.lock())
           self->postJs([self = self.get(), slot, code = std::move(code), message = std::move(message),
                         userInfo = std::move(userInfo)] {
-            JSContextRef context = self->context_;
-            JSObjectRef error = makeError(context, message);
-            setProperty(context, error, "code", makeString(context, code));
-            setProperty(context, error, "userInfo",
-                        userInfo.is_object() ? toJs(context, userInfo) : JSValueMakeNull(context));
-            self->settle(slot, false, error);
+            self->insideJs([&] {
+              JSContextRef context = self->context_;
+              JSObjectRef error = makeError(context, message);
+              setProperty(context, error, "code", makeString(context, code));
+              setProperty(context, error, "userInfo",
+                          userInfo.is_object() ? toJs(context, userInfo) : JSValueMakeNull(context));
+              self->settle(slot, false, error);
+            });
           });
       },
       std::move(description));
@@ -351,15 +369,17 @@ CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string de
             if (found == self->callbacks_.end()) return;
             JSObjectRef target = found->second;
             self->callbacks_.erase(found);
-            JSContextRef context = self->context_;
-            JSObjectRef list = JSObjectMakeArray(context, 0, nullptr, nullptr);  // keeps the converted arguments reachable
-            unsigned index = 0;
-            for (const auto& argument : arguments) JSObjectSetPropertyAtIndex(context, list, index++, toJs(context, argument), nullptr);
-            std::vector<JSValueRef> values;
-            values.reserve(arguments.size());
-            for (unsigned i = 0; i < index; ++i) values.push_back(JSObjectGetPropertyAtIndex(context, list, i, nullptr));
-            self->callFunction(target, values.size(), values.data(), description + " callback threw");
-            JSValueUnprotect(context, target);
+            self->insideJs([&] {
+              JSContextRef context = self->context_;
+              JSObjectRef list = JSObjectMakeArray(context, 0, nullptr, nullptr);  // keeps the converted arguments reachable
+              unsigned index = 0;
+              for (const auto& argument : arguments) JSObjectSetPropertyAtIndex(context, list, index++, toJs(context, argument), nullptr);
+              std::vector<JSValueRef> values;
+              values.reserve(arguments.size());
+              for (unsigned i = 0; i < index; ++i) values.push_back(JSObjectGetPropertyAtIndex(context, list, i, nullptr));
+              self->callFunction(target, values.size(), values.data(), description + " callback threw");
+              JSValueUnprotect(context, target);
+            });
           });
       },
       std::move(description), std::move(failure));
@@ -547,6 +567,7 @@ void JscRuntime::releaseJs() {
   promises_.clear();
   callbacks_.clear();
   bridge_ = nullptr;
+  trampoline_ = nullptr;
   JSGlobalContextRelease(context_);
   context_ = nullptr;
 }

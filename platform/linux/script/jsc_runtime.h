@@ -84,6 +84,9 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   };
 
   void runJsTask(const Task& task);
+  // Runs `work` inside one call into JS: the many API calls of a delivery then find the
+  // VM's lock already held instead of each taking it, and draining microtasks, anew.
+  void insideJs(const Task& work);
   void boot();
   void installNativeEntryPoints(JSObjectRef native);
   void loadBundle(const std::optional<std::filesystem::path>& source);
@@ -110,6 +113,8 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   JSGlobalContextRef context_ = nullptr;
   NativeFunctions functions_;
   JSObjectRef bridge_ = nullptr;  // protected: {emit, dispatchEvent, component}
+  JSObjectRef trampoline_ = nullptr;  // protected: runs *insideJsWork_
+  const Task* insideJsWork_ = nullptr;
   std::uint64_t nextSlot_ = 1;
   std::unordered_map<std::uint64_t, PromiseSlot> promises_;
   std::unordered_map<std::uint64_t, JSObjectRef> callbacks_;

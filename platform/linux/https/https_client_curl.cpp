@@ -2,8 +2,10 @@
 
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/https.h"
+#include "platform/linux/https/https_module.h"
 #include "platform/log.h"
 
 namespace zol {
@@ -125,9 +127,10 @@ class CurlHttpsClient final : public HttpsClient {
 };
 
 }  // namespace
-
-std::shared_ptr<HttpsClient> HttpsClient::create(Config config) {
-  return std::make_shared<CurlHttpsClient>(std::move(config));
-}
-
 }  // namespace zol
+
+extern "C" __attribute__((visibility("default"))) std::shared_ptr<zol::HttpsClient> zol_https_client_create(
+    zol::HttpsClient::Config config) {
+  static_assert(std::is_same_v<decltype(zol_https_client_create), zol::HttpsModuleEntry>);
+  return std::make_shared<zol::CurlHttpsClient>(std::move(config));
+}

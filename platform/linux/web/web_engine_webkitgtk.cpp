@@ -2,8 +2,10 @@
 #include <webkit2/webkit2.h>
 
 #include <mutex>
+#include <type_traits>
 
 #include "platform/linux/web/gobject_ref.h"
+#include "platform/linux/web/web_engine_module.h"
 #include "platform/linux/web/webkitgtk_downloads.h"
 #include "platform/linux/web/webkitgtk_user_content_controller.h"
 #include "platform/linux/web/webkitgtk_web_extension_host.h"
@@ -67,9 +69,7 @@ class WebKitGtkEngine final : public WebEngine {
   gtk::GObjectPtr<WebKitWebContext> sharedContext_;
 };
 
-}  // namespace
-
-Expected<std::unique_ptr<WebEngine>> WebEngine::create(const WebEngineConfig& config) {
+Expected<std::unique_ptr<WebEngine>> createWebKitGtkEngine(const WebEngineConfig& config) {
   static std::once_flag initialised;
   static bool available = false;
   std::call_once(initialised, [] { available = gtk_init_check(nullptr, nullptr); });
@@ -77,4 +77,12 @@ Expected<std::unique_ptr<WebEngine>> WebEngine::create(const WebEngineConfig& co
   return std::unique_ptr<WebEngine>(std::make_unique<WebKitGtkEngine>(config));
 }
 
+}  // namespace
+
 }  // namespace zol::web
+
+extern "C" __attribute__((visibility("default"))) void zol_web_engine_create(
+    const zol::web::WebEngineConfig& config, zol::Expected<std::unique_ptr<zol::web::WebEngine>>* result) {
+  static_assert(std::is_same_v<decltype(zol_web_engine_create), zol::web::WebEngineModuleEntry>);
+  *result = zol::web::createWebKitGtkEngine(config);
+}

@@ -1,0 +1,34 @@
+// WebKitGTK and GTK map over a hundred libraries; a bundle without a web content view
+// never needs them, so the engine is loaded with the first one.
+#include <mutex>
+
+#include "platform/linux/module/loadable_module.h"
+#include "platform/linux/web/web_engine_module.h"
+#include "platform/web_engine.h"
+
+namespace zol::web {
+
+namespace {
+
+Expected<WebEngineModuleEntry*> loadEntry() {
+  auto module = LoadableModule::open(kWebEngineModuleFile);
+  if (!module) return unexpected(std::move(module).error());
+  auto entry = module->function<WebEngineModuleEntry>(kWebEngineModuleEntry);
+  // The engine's objects live as long as the process: the module stays with them.
+  static LoadableModule kept = std::move(module).value();
+  return entry;
+}
+
+}  // namespace
+
+Expected<std::unique_ptr<WebEngine>> WebEngine::create(const WebEngineConfig& config) {
+  static std::once_flag loaded;
+  static Expected<WebEngineModuleEntry*> entry = unexpected(Error::make("module", 0, "not loaded"));
+  std::call_once(loaded, [] { entry = loadEntry(); });
+  if (!entry) return unexpected(entry.error());
+  Expected<std::unique_ptr<WebEngine>> result = unexpected(Error::make("WebEngine", 2, "the engine module made nothing"));
+  (*entry)(config, &result);
+  return result;
+}
+
+}  // namespace zol::web

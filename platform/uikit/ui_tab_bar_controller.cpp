@@ -85,9 +85,10 @@ void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewCo
     tab->didMoveToParentViewController(this);
   }
   updateMoreList();
-  bool selectionStays = selected_ && (selected_ == more_.get() ? moreShown_ : std::any_of(tabs_.begin(), tabs_.end(), [this](const auto& tab) {
-    return tab.get() == selected_;
-  }));
+  bool selectionStays = selected_ && (selected_ == more_.get() ? moreShown_
+                                                               : std::any_of(tabs_.begin(), tabs_.end(), [this](const auto& tab) {
+                                                                   return tab.get() == selected_;
+                                                                 }));
   if (!selectionStays) {
     // UIKit moves the selection by itself; subclasses hear it as a programmatic change.
     if (selected_ == more_.get()) display(nullptr);
@@ -99,6 +100,7 @@ void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewCo
     selected_ = nullptr;
     show(keep);
   }
+  updateTabBarItems();
 }
 
 void UITabBarController::updateMoreList() {

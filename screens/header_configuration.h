@@ -5,12 +5,16 @@
 
 namespace zol {
 
+class UINavigationController;
+
 class HeaderConfiguration {
  public:
   virtual ~HeaderConfiguration() = default;
   // A large title or a translucent bar lies over the content instead of above it.
   virtual bool largeTitle() const = 0;
   virtual bool translucent() const = 0;
+  // After each layout pass of the navigation controller whose top screen this is.
+  virtual void navigationDidLayout(UINavigationController& /*navigation*/) {}
 };
 
 }  // namespace zol

@@ -132,12 +132,20 @@ void handleSelectTab(const Value& command, ControlContext& context, ControlReply
   if (!window) return reply(unexpected(window.error()));
   TabHostController* tabs = visibleTabs(**window);
   if (!tabs) return reply(controlError("selectTab: no tab bar is shown"));
-  if (command.contains("moreRow")) {
-    return reply(controlError("selectTab: this device shows no More list (every tab has its own item)"));
+  if (tabs->isTabBarHidden()) return reply(controlError("selectTab: the tab bar is hidden"));
+  if (auto row = command.find("moreRow"); row != command.end()) {
+    if (!row->is_number_integer()) return reply(controlError("selectTab: \"moreRow\" must be a row index"));
+    UIMoreNavigationController* more = tabs->moreNavigationController();
+    if (!more) return reply(controlError("selectTab: the tab bar shows no More list (it has fewer than six tabs or a regular width)"));
+    int picked = row->get<int>();
+    if (picked < 0 || picked >= static_cast<int>(more->list().rowTitles().size())) {
+      return reply(controlError("selectTab: the More list has no row " + std::to_string(picked)));
+    }
+    if (!tabs->tapMoreListRow(picked)) return reply(controlError("selectTab: the More list is not shown (tap the More tab first)"));
+    return reply(Value{{"moreRow", picked}, {"selectedIndex", tabs->selectedIndex()}});
   }
   auto index = command.find("index");
   if (index == command.end() || !index->is_number_integer()) return reply(controlError("selectTab: \"index\" must be a tab index"));
-  if (tabs->isTabBarHidden()) return reply(controlError("selectTab: the tab bar is hidden"));
   if (!tabs->tapTabBarItem(index->get<int>())) {
     return reply(controlError("selectTab: no tab at index " + std::to_string(index->get<int>())));
   }
@@ -152,6 +160,6 @@ ZOL_REGISTER_CONTROL_COMMAND(screensChooseMenuItem, "chooseMenuItem", "{\"menuId
 ZOL_REGISTER_CONTROL_COMMAND(screensSearch, "search",
                              "{\"action\": \"focus\"|\"type\"|\"submit\"|\"cancel\", \"text\": ...}: acts on the visible search bar",
                              handleSearch);
-ZOL_REGISTER_CONTROL_COMMAND(screensSelectTab, "selectTab", "{\"index\": n} or {\"moreRow\": n}: taps a tab", handleSelectTab);
+ZOL_REGISTER_CONTROL_COMMAND(screensSelectTab, "selectTab", "{\"index\": n}: taps a tab bar item; {\"moreRow\": n}: picks a row of the More list", handleSelectTab);
 
 }  // namespace zol

@@ -1,5 +1,6 @@
 #include "screens/nav_stack_controller.h"
 
+#include "screens/header_configuration.h"
 #include "screens/page_controller.h"
 #include "screens/page_stack_view.h"
 #include "screens/page_view.h"
@@ -52,6 +53,7 @@ UIInterfaceOrientationMask NavStackController::supportedInterfaceOrientations() 
 void NavStackController::viewDidLayoutSubviews() {
   auto* top = dynamic_cast<PageController*>(topViewController());
   if (!top || !top->screen()) return;
+  if (HeaderConfiguration* header = top->screen()->headerConfiguration()) header->navigationDidLayout(*this);
   // A screen hosting a nested stack reports through that stack.
   if (!top->childViewControllers().empty() &&
       dynamic_cast<NavStackController*>(top->childViewControllers().back().get())) {

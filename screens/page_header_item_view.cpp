@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/script/class_registry.h"
+#include "platform/uikit/ui_navigation_bar.h"
 #include "screens/header_search_view.h"
 #include "screens/page_header_view.h"
 #include "screens/script_values.h"
@@ -32,6 +33,7 @@ UIBarButtonItemPointer PageHeaderItemView::barButtonItem() {
 HeaderSearchView* PageHeaderItemView::searchView() const { return dynamic_cast<HeaderSearchView*>(firstChild_); }
 
 void PageHeaderItemView::applyProperty(std::string_view name, const Value& value) {
+  if (name == "synchronousShadowStateUpdatesEnabled") synchronousStateUpdates_ = boolOr(value, false);
   if (name != "type") return;
   if (auto index = enumerationIndex("PageHeaderItemView", name, value, {"back", "right", "left", "title", "center", "searchBar"}, 2)) {
     type_ = static_cast<HeaderItemType>(*index);
@@ -59,6 +61,22 @@ void PageHeaderItemView::updateLayout(Rect frame) {
   placed.size = frame.size;
   view_->setFrame(placed);
   if (resized && view_->superview()) view_->superview()->setNeedsLayout();
+  reportFrame();
+}
+
+void PageHeaderItemView::reportFrame() {
+  // The frame in the bar's coordinates: origins summed up to the bar.
+  Rect inBar = view_->frame();
+  UIView* ancestor = view_->superview();
+  for (; ancestor && !dynamic_cast<UINavigationBar*>(ancestor); ancestor = ancestor->superview()) {
+    inBar.origin.x += ancestor->frame().origin.x;
+    inBar.origin.y += ancestor->frame().origin.y;
+  }
+  if (!ancestor || inBar == lastFrameSent_) return;
+  lastFrameSent_ = inBar;
+  // The script application keeps the item's width; the bar decides its height.
+  context().updateLayoutState(tag(), LayoutState{Size{kUnboundedDimension, inBar.size.height}, Point{0, 0}},
+                              synchronousStateUpdates_ ? LayoutStateCommit::Immediate : LayoutStateCommit::Asynchronous);
 }
 
 void PageHeaderItemView::invalidate() { wrapper_.reset(); }

@@ -4,6 +4,7 @@
 // only; never recycled.
 
 #include <memory>
+#include <optional>
 
 #include "platform/script/component_view.h"
 #include "platform/uikit/ui_bar_button_item.h"
@@ -30,6 +31,9 @@ class PageHeaderItemView : public ComponentView {
   ComponentView* firstChild() const { return firstChild_; }
 
   void setHeader(PageHeaderView* header) { header_ = header; }
+  // Sends the item's height to the layout tree when its frame in the navigation bar
+  // changed; nothing while the item is not in a bar.
+  void reportFrame();
   void mountChild(ComponentView& child, std::size_t index) override;
   void unmountChild(ComponentView& child, std::size_t index) override;
   void updateLayout(Rect frame) override;
@@ -44,6 +48,8 @@ class PageHeaderItemView : public ComponentView {
   UIBarButtonItemPointer wrapper_;
   PageHeaderView* header_ = nullptr;
   ComponentView* firstChild_ = nullptr;
+  bool synchronousStateUpdates_ = false;
+  std::optional<Rect> lastFrameSent_;
 };
 
 }  // namespace zol

@@ -181,8 +181,10 @@ void PageHeaderView::applyToController(UIViewController& controller, bool animat
   auto at = std::find_if(stack.begin(), stack.end(), [&](const auto& entry) { return entry.get() == &controller; });
   UIViewController* previous = at != stack.end() && at != stack.begin() ? (at - 1)->get() : nullptr;
 
-  if (properties_.direction && bar.semanticContentAttribute() != *properties_.direction) {
+  if (properties_.direction && navigation->view().semanticContentAttribute() != *properties_.direction) {
+    navigation->view().setSemanticContentAttribute(*properties_.direction);
     bar.setSemanticContentAttribute(*properties_.direction);
+    bar.setContainedSemanticContentAttribute(*properties_.direction);
   }
   if (properties_.hidden) {
     item.title = properties_.title;
@@ -283,6 +285,35 @@ void PageHeaderView::prepareForRecycle() {
   properties_ = HeaderProperties{};
   initialPropertiesApplied_ = false;
   items_.clear();
+  lastLayout_.reset();
+}
+
+void PageHeaderView::navigationDidLayout(UINavigationController& navigation) {
+  UINavigationBar& bar = navigation.navigationBar();
+  // A bar that was never laid out has nothing to measure yet.
+  if (properties_.hidden || bar.frame().size.width <= 0) return;
+  constexpr double kFallbackBackButtonWidth = 44;
+  bool hasLeftItem = std::any_of(items_.begin(), items_.end(), [](const PageHeaderItemView* item) {
+    return item->type() == HeaderItemType::Left;
+  });
+  bool backCounts = navigation.viewControllers().size() > 1 && !properties_.hideBackButton &&
+                    (properties_.backButtonInCustomView || !hasLeftItem);
+  double backWidth = 0;
+  if (backCounts) {
+    double measured = bar.backButton().frame().size.width;
+    backWidth = measured > 0 ? measured : kFallbackBackButtonWidth;
+  }
+  HeaderLayout layout{bar.frame().size,
+                      EdgeInsets{0, bar.leadingMargin + bar.contentLeadingMargin + backWidth, 0,
+                                 bar.trailingMargin + bar.contentTrailingMargin}};
+  if (layout != lastLayout_) {
+    lastLayout_ = layout;
+    context().updateLayoutState(tag(), LayoutState{layout.barSize, Point{0, 0}},
+                                properties_.synchronousShadowStateUpdatesEnabled ? LayoutStateCommit::Immediate
+                                                                                 : LayoutStateCommit::Asynchronous);
+    context().updateLayoutEdges(tag(), LayoutEdges{layout.insets, EdgeInsets{}});
+  }
+  for (PageHeaderItemView* item : items_) item->reportFrame();
 }
 
 void PageHeaderView::invalidate() { alive_ = std::make_shared<bool>(true); }

@@ -32,6 +32,9 @@ class PageHeaderView : public ComponentView, public HeaderConfiguration {
   // HeaderConfiguration
   bool largeTitle() const override { return properties_.largeTitle; }
   bool translucent() const override { return properties_.translucent; }
+  // Sends the bar's size and the insets beside its items to the layout tree when they
+  // changed, then has every item report its frame in the bar.
+  void navigationDidLayout(UINavigationController& navigation) override;
 
   // The screen this header is mounted in (null when unmounted).
   PageView* screen() const;
@@ -62,6 +65,11 @@ class PageHeaderView : public ComponentView, public HeaderConfiguration {
   void scheduleApplyAfterTransaction();
   BarButtonHandlers handlers();
   UIImagePointer backIndicatorImage() const;
+  struct HeaderLayout {
+    Size barSize;
+    EdgeInsets insets;
+    friend bool operator==(const HeaderLayout&, const HeaderLayout&) = default;
+  };
 
   std::shared_ptr<UIView> view_;
   HeaderProperties properties_;
@@ -70,6 +78,7 @@ class PageHeaderView : public ComponentView, public HeaderConfiguration {
   bool initialPropertiesApplied_ = false;
   bool hiddenOrTranslucentChanged_ = false;
   bool applyScheduled_ = false;
+  std::optional<HeaderLayout> lastLayout_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

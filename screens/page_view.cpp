@@ -144,7 +144,7 @@ void PageView::sendDismissCount(std::string_view name, int dismissCount) {
 }
 
 void PageView::mountChild(ComponentView& child, std::size_t index) {
-  if (auto* header = dynamic_cast<const HeaderConfiguration*>(&child)) header_ = header;
+  if (auto* header = dynamic_cast<HeaderConfiguration*>(&child)) header_ = header;
   if (auto* content = dynamic_cast<PageContentView*>(&child)) {
     content_ = content;
     content->setScreen(this);

@@ -49,6 +49,7 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   PageSheet& sheet() const { return *sheet_; }
   // The header configuration child, while mounted (null without one).
   const HeaderConfiguration* headerConfiguration() const { return header_; }
+  HeaderConfiguration* headerConfiguration() { return header_; }
 
   // Commits the screen's size and header offset to the layout tree, immediately with
   // "synchronousShadowStateUpdatesEnabled", else asynchronously. False (and nothing
@@ -100,7 +101,7 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   bool activityChanged_ = false;
   ComponentView* parent_ = nullptr;
   PageContentView* content_ = nullptr;
-  const HeaderConfiguration* header_ = nullptr;
+  HeaderConfiguration* header_ = nullptr;
   std::optional<LayoutState> lastLayoutState_;
   std::unique_ptr<PageSheet> sheet_;
   bool statusBarStyleSet_ = false;

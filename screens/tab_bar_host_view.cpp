@@ -7,6 +7,7 @@
 #include "platform/script/class_registry.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/script_values.h"
+#include "screens/tab_accessory_view.h"
 #include "screens/tab_page_controller.h"
 #include "screens/tab_page_view.h"
 
@@ -34,7 +35,7 @@ class TabHostUIView : public UIView {
   std::function<void()> onWindow_;
 };
 
-bool isAccessory(ComponentView& child) { return child.view().className() == "TabAccessoryView"; }
+bool isAccessory(ComponentView& child) { return dynamic_cast<TabAccessoryView*>(&child) != nullptr; }
 
 Value stateFields(const std::optional<TabSelectionState>& state) {
   return Value{{"selectedScreenKey", state && state->selectedScreenKey ? *state->selectedScreenKey : std::string()},
@@ -88,7 +89,8 @@ void TabBarHostView::applyProperty(std::string_view name, const Value& value) {
     }
   } else if (name == "layoutDirection") {
     if (auto index = enumerationIndex(kComponent, name, value, {"inherit", "ltr", "rtl"}, 0)) {
-      controller_->setLayoutDirection(static_cast<UISemanticContentAttribute>(*index));
+      controller_->setLayoutDirection(static_cast<UISemanticContentAttribute>(*index),
+                                      context().environment().device.systemVersionAtLeast(17));
     }
   } else if (name == "tabBarTintColor") {
     controller_->setTabBarTintColor(colorFromValue(value));
@@ -111,7 +113,7 @@ void TabBarHostView::propsDidUpdate(const std::vector<std::string>&) {
 void TabBarHostView::mountChild(ComponentView& child, std::size_t index) {
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())), &child);
   if (auto* tab = dynamic_cast<TabPageView*>(&child)) tab->setHost(this);
-  tabListModified_ = true;
+  (isAccessory(child) ? accessoryModified_ : tabListModified_) = true;
   scheduleTransactionEnd();
 }
 
@@ -120,7 +122,7 @@ void TabBarHostView::unmountChild(ComponentView& child, std::size_t) {
   if (found == children_.end()) return;
   children_.erase(found);
   if (auto* tab = dynamic_cast<TabPageView*>(&child)) tab->setHost(nullptr);
-  tabListModified_ = true;
+  (isAccessory(child) ? accessoryModified_ : tabListModified_) = true;
   scheduleTransactionEnd();
 }
 
@@ -139,18 +141,23 @@ void TabBarHostView::scheduleTransactionEnd() {
 
 void TabBarHostView::didMountTransaction() {
   if (view_->window()) attach();
-  if (tabListModified_) {
+  if (tabListModified_ || accessoryModified_) {
+    bool tabsChanged = tabListModified_;
     tabListModified_ = false;
+    accessoryModified_ = false;
+    accessory_ = nullptr;
     std::vector<std::shared_ptr<TabPageController>> tabs;
     for (ComponentView* child : children_) {
       if (auto* tab = dynamic_cast<TabPageView*>(child)) {
         tabs.push_back(tab->controllerPointer());
-      } else if (!isAccessory(*child)) {
+      } else if (isAccessory(*child)) {
+        accessory_ = child;
+      } else {
         log::error(std::string(kComponent), "A " + child->view().className() + " (tag " + std::to_string(child->tag()) +
                                                 ") cannot be a tab; it takes no part in the tab list");
       }
     }
-    controller_->childrenChanged(std::move(tabs));
+    if (tabsChanged) controller_->childrenChanged(std::move(tabs));
   }
   controller_->runContainerUpdate();
 }

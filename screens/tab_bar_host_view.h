@@ -20,6 +20,8 @@ class TabBarHostView : public ComponentView, public TabHostObserver {
   ~TabBarHostView() override;
   UIView& view() override { return *view_; }
   TabHostController& controller() const { return *controller_; }
+  // The TabAccessoryView child set aside when the tab list was last rebuilt.
+  ComponentView* accessory() const { return accessory_; }
 
   void mountChild(ComponentView& child, std::size_t index) override;
   void unmountChild(ComponentView& child, std::size_t index) override;
@@ -48,6 +50,8 @@ class TabBarHostView : public ComponentView, public TabHostObserver {
   std::shared_ptr<TabHostController> controller_;
   std::vector<ComponentView*> children_;
   bool tabListModified_ = false;
+  bool accessoryModified_ = false;
+  ComponentView* accessory_ = nullptr;
   bool transactionScheduled_ = false;
   // The default request counts as the one before the first.
   std::pair<std::string, std::int32_t> lastRequest_{"", 0};

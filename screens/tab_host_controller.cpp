@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "platform/uikit/ui_table_view.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/tab_page_controller.h"
 #include "screens/tab_page_view.h"
@@ -20,14 +21,39 @@ TabPageView* tabOf(UIViewController* controller) {
 
 TabHostController::TabHostController() { setDelegate(this); }
 
-TabHostController::~TabHostController() { setDelegate(nullptr); }
+TabHostController::~TabHostController() {
+  setDelegate(nullptr);
+  if (UINavigationController* more = moreNavigationController(); more && more->delegate() == this) more->setDelegate(nullptr);
+}
 
 Value TabHostController::describeDetails() const {
   Value details = UITabBarController::describeDetails();
   details["selectionState"] = state_ ? Value{{"selectedScreenKey", state_->selectedScreenKey.value_or("")},
                                              {"provenance", state_->provenance}}
                                      : Value();
+  details["containerBackgroundColor"] = backgroundColor_ ? backgroundColor_->hexString() : "systemBackground";
+  if (appliedDirection_ != UISemanticContentAttribute::Unspecified) {
+    details["layoutDirection"] = appliedDirection_ == UISemanticContentAttribute::ForceRightToLeft ? "rtl" : "ltr";
+  }
   return details;
+}
+
+void TabHostController::setLayoutDirection(UISemanticContentAttribute direction, bool traitOverrides) {
+  layoutDirection_ = direction;
+  if (traitOverrides || parentViewController()) {
+    appliedDirection_ = direction;
+    layoutDirectionNeedsUpdate_ = false;
+  } else {
+    layoutDirectionNeedsUpdate_ = true;
+  }
+}
+
+void TabHostController::didMoveToParentViewController(UIViewController* parent) {
+  UITabBarController::didMoveToParentViewController(parent);
+  if (parent && layoutDirectionNeedsUpdate_) {
+    layoutDirectionNeedsUpdate_ = false;
+    appliedDirection_ = layoutDirection_;
+  }
 }
 
 template <typename Notify>
@@ -66,6 +92,7 @@ void TabHostController::submitSelection(std::string key) {
 }
 
 void TabHostController::runContainerUpdate() {
+  sizeClass_ = horizontalSizeClass();
   explicitSelection_ = true;
   if (childrenNeedUpdate_) {
     childrenNeedUpdate_ = false;
@@ -115,6 +142,7 @@ void TabHostController::applyRequest(const TabSelectionRequest& request) {
   tabBar().overrideUserInterfaceStyle = tabOf(target)->userInterfaceStyle();
   advance(request.selectedScreenKey, request.origin);
   if (target != selectedViewController()) setSelectedViewController(target);
+  if (livesInMoreList(target)) hideMoreBar();
   TabSelectionContext context{*state_, false, false, request.origin};
   auto state = *state_;
   notify([&](TabHostObserver& o) { o.stateUpdated(state, context); });
@@ -137,17 +165,73 @@ bool TabHostController::shouldSelectViewController(UITabBarController&, UIViewCo
     notify([&](TabHostObserver& o) { o.selectionPrevented(key, state_); });
     return false;
   }
+  if (UIMoreNavigationController* more = moreNavigationController(); more && &controller == more) {
+    // The More list remembers the tab it showed; a prevented one goes back to the list.
+    TabPageView* shown = more->viewControllers().size() > 1 ? tabOf(more->topViewController()) : nullptr;
+    if (shown && shown->preventsNativeSelection()) {
+      std::string key = shown->screenKey();
+      more->popToRootViewController(false);
+      notify([&](TabHostObserver& o) { o.selectionPrevented(key, state_); });
+    }
+  }
   explicitSelection_ = true;
   return true;
 }
 
 void TabHostController::didSelectViewController(UITabBarController&, UIViewController& controller) {
+  if (UIMoreNavigationController* more = moreNavigationController(); more && &controller == more) {
+    hideMoreBar();
+    if (!more->delegate()) more->setDelegate(this);
+    auto state = state_;
+    notify([&](TabHostObserver& o) { o.moreTabSelected(state); });
+  } else {
+    userSelected(controller);
+  }
+  explicitSelection_ = false;
+}
+
+void TabHostController::userSelected(UIViewController& controller) {
   TabPageView* tab = tabOf(&controller);
   advance(tab ? std::optional(tab->screenKey()) : std::nullopt, TabActionOrigin::User);
   TabSelectionContext context{*state_, false, false, TabActionOrigin::User};
   auto state = *state_;
   notify([&](TabHostObserver& o) { o.stateUpdated(state, context); });
-  explicitSelection_ = false;
+}
+
+bool TabHostController::moreListShouldPush(UIViewController& controller) {
+  TabPageView* tab = tabOf(&controller);
+  if (tab && tab->preventsNativeSelection()) {
+    std::string key = tab->screenKey();
+    notify([&](TabHostObserver& o) { o.selectionPrevented(key, state_); });
+    UITableView* table = moreNavigationController() ? firstTableView(moreNavigationController()->view()) : nullptr;
+    if (!table) {
+      log::warning(std::string(kLog), "Failed to find a table view to clear focus!");
+    } else if (auto row = table->indexPathForSelectedRow()) {
+      table->deselectRow(*row, true);
+    }
+    return false;
+  }
+  progressOnMorePush_ = true;
+  return true;
+}
+
+void TabHostController::willShowViewController(UINavigationController&, UIViewController& controller, bool) {
+  if (!progressOnMorePush_ || !dynamic_cast<TabPageController*>(&controller)) return;
+  progressOnMorePush_ = false;
+  userSelected(controller);
+}
+
+void TabHostController::hideMoreBar() {
+  UIMoreNavigationController* more = moreNavigationController();
+  if (more && !more->isNavigationBarHidden()) more->setNavigationBarHidden(true, false);
+}
+
+void TabHostController::traitCollectionDidChange() {
+  UITabBarController::traitCollectionDidChange();
+  UIUserInterfaceSizeClass sizeClass = horizontalSizeClass();
+  bool changed = sizeClass != sizeClass_;
+  sizeClass_ = sizeClass;
+  if (changed && livesInMoreList(selectedViewController())) hideMoreBar();
 }
 
 void TabHostController::repeatedSelection(TabPageController& tab) {
@@ -174,6 +258,7 @@ void TabHostController::reconcileImplicitChange() {
   TabPageView* tab = tabOf(selectedViewController());
   if (!tab || state_->selectedScreenKey == tab->screenKey()) return;
   advance(tab->screenKey(), TabActionOrigin::Implicit);
+  if (livesInMoreList(selectedViewController())) hideMoreBar();
   TabSelectionContext context{*state_, false, false, TabActionOrigin::Implicit};
   auto state = *state_;
   notify([&](TabHostObserver& o) { o.stateUpdated(state, context); });

@@ -27,7 +27,9 @@ class TabHostObserver {
   virtual void moreTabSelected(const std::optional<TabSelectionState>& state) = 0;
 };
 
-class TabHostController : public UITabBarController, public UITabBarControllerDelegate {
+class TabHostController : public UITabBarController,
+                          public UITabBarControllerDelegate,
+                          public UINavigationControllerDelegate {
  public:
   TabHostController();
   ~TabHostController() override;
@@ -54,7 +56,11 @@ class TabHostController : public UITabBarController, public UITabBarControllerDe
 
   // Properties of the host, acting at once apart from the tint (appearance update).
   void setBackgroundColor(std::optional<UIColor> color) { backgroundColor_ = color; }
-  void setLayoutDirection(UISemanticContentAttribute direction) { layoutDirection_ = direction; }
+  // The layout direction trait: at once from iOS 17 (traitOverrides), else set by the
+  // parent once the controller has one.
+  void setLayoutDirection(UISemanticContentAttribute direction, bool traitOverrides);
+  UISemanticContentAttribute layoutDirection() const { return appliedDirection_; }
+  void didMoveToParentViewController(UIViewController* parent) override;
   void setTabBarTintColor(std::optional<UIColor> color) { tint_ = color; }
 
   // Programmatic changes made outside an explicit selection are UIKit's own.
@@ -65,9 +71,20 @@ class TabHostController : public UITabBarController, public UITabBarControllerDe
   bool shouldSelectViewController(UITabBarController&, UIViewController& controller) override;
   void didSelectViewController(UITabBarController&, UIViewController& controller) override;
 
+  // UINavigationControllerDelegate of the More navigation controller: a tab the
+  // person picked in the More list is a user selection.
+  void willShowViewController(UINavigationController&, UIViewController& controller, bool animated) override;
+
   UIInterfaceOrientationMask supportedInterfaceOrientations() const override;
+  void traitCollectionDidChange() override;
+
+ protected:
+  // Refuses a tab with "preventNativeSelection" picked in the More list.
+  bool moreListShouldPush(UIViewController& tab) override;
 
  private:
+  void userSelected(UIViewController& controller);
+  void hideMoreBar();
   void applyRequest(const TabSelectionRequest& request);
   void advance(std::optional<std::string> key, TabActionOrigin origin);
   void repeatedSelection(TabPageController& tab);
@@ -87,10 +104,14 @@ class TabHostController : public UITabBarController, public UITabBarControllerDe
   bool orientationNeedsUpdate_ = false;
   bool rejectStale_ = false;
   bool notifying_ = false;
+  bool progressOnMorePush_ = false;
+  UIUserInterfaceSizeClass sizeClass_ = UIUserInterfaceSizeClass::Unspecified;
   std::vector<TabHostObserver*> observers_;
   std::optional<UIColor> backgroundColor_;
   std::optional<UIColor> tint_;
   UISemanticContentAttribute layoutDirection_ = UISemanticContentAttribute::Unspecified;
+  UISemanticContentAttribute appliedDirection_ = UISemanticContentAttribute::Unspecified;
+  bool layoutDirectionNeedsUpdate_ = false;
 };
 
 }  // namespace zol

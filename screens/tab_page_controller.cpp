@@ -1,5 +1,6 @@
 #include "screens/tab_page_controller.h"
 
+#include "platform/uikit/ui_navigation_controller.h"
 #include "platform/uikit/ui_table_view.h"
 #include "platform/uikit/ui_tab_bar_controller.h"
 #include "screens/nav_stack_controller.h"
@@ -58,6 +59,8 @@ UIInterfaceOrientationMask TabPageController::supportedInterfaceOrientations() c
 
 void TabPageController::didMoveToParentViewController(UIViewController* parent) {
   if (tab_ && dynamic_cast<UITabBarController*>(parent)) tab_->applyAppearanceAndIcons();
+  // The tab brings its own header; the More list's bar would stack above it.
+  if (auto* navigation = dynamic_cast<UINavigationController*>(parent)) navigation->setNavigationBarHidden(true, true);
 }
 
 void TabPageController::viewWillAppear(bool) {

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/script/class_registry.h"
 #include "platform/uikit/ui_tab_bar_controller.h"
+#include "platform/uikit/ui_table_view.h"
 #include "screens/script_values.h"
 #include "screens/tab_appearance.h"
 #include "screens/tab_bar_host_view.h"
@@ -101,6 +102,30 @@ void TabPageView::applyProperty(std::string_view name, const Value& value) {
     if (auto index = enumerationIndex(kComponent, name, value, {"unspecified", "light", "dark"}, 0)) {
       userInterfaceStyle_ = static_cast<UIUserInterfaceStyle>(*index);
     }
+  } else if (name == "overrideScrollViewContentInsetAdjustmentBehavior") {
+    if (propertiesApplied_) {
+      log::warning(std::string(kComponent),
+                   "changing overrideScrollViewContentInsetAdjustmentBehavior dynamically is currently unsupported");
+    }
+    restoresInsetAdjustment_ = boolOr(value, true);
+  }
+}
+
+void TabPageView::mountChild(ComponentView& child, std::size_t index) {
+  ComponentView::mountChild(child, index);
+  if (index != 0) return;
+  if (propertiesApplied_) {
+    restoreInsetAdjustment();
+  } else {
+    restoreAfterProperties_ = true;
+  }
+}
+
+void TabPageView::restoreInsetAdjustment() {
+  if (!restoresInsetAdjustment_) return;
+  UIScrollView* scroll = firstScrollView(*view_);
+  if (scroll && scroll->contentInsetAdjustmentBehavior() == UIScrollViewContentInsetAdjustmentBehavior::Never) {
+    scroll->setContentInsetAdjustmentBehavior(UIScrollViewContentInsetAdjustmentBehavior::Automatic);
   }
 }
 
@@ -116,8 +141,15 @@ void TabPageView::propsDidUpdate(const std::vector<std::string>& changed) {
     }
     if (name == "orientation") orientationChanged = true;
   }
+  bool firstProperties = !propertiesApplied_;
+  propertiesApplied_ = true;
+  if (firstProperties && restoreAfterProperties_) {
+    restoreAfterProperties_ = false;
+    restoreInsetAdjustment();
+  }
   if (itemChanged) updateItem();
-  auto* host = dynamic_cast<TabHostController*>(controller_->parentViewController());
+  // A tab shown from the More list is the More navigation controller's child.
+  auto* host = host_ ? &host_->controller() : dynamic_cast<TabHostController*>(controller_->parentViewController());
   if (!host) return;
   if (appearanceChanged) host->setNeedsAppearanceUpdate();
   if (orientationChanged) host->setNeedsOrientationUpdate();

@@ -42,6 +42,9 @@ class TabPageView : public ComponentView {
   void sendEvent(std::string_view name) { emitEvent(name, Value::object()); }
 
   void invalidate() override;
+  // The first child of the tab: "overrideScrollViewContentInsetAdjustmentBehavior"
+  // gives the tab's first scroll view automatic inset adjustment back.
+  void mountChild(ComponentView& child, std::size_t index) override;
 
  protected:
   void applyProperty(std::string_view name, const Value& value) override;
@@ -49,6 +52,7 @@ class TabPageView : public ComponentView {
 
  private:
   void updateItem();
+  void restoreInsetAdjustment();
   void loadIcon(const Value& source, bool selected, UIImageRenderingMode mode);
 
   std::shared_ptr<UIView> view_;
@@ -75,6 +79,9 @@ class TabPageView : public ComponentView {
   std::optional<std::string> selectedIconName_;
   UIUserInterfaceStyle userInterfaceStyle_ = UIUserInterfaceStyle::Unspecified;
   bool accessibilityNeedsUpdate_ = true;
+  bool propertiesApplied_ = false;
+  bool restoresInsetAdjustment_ = true;
+  bool restoreAfterProperties_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

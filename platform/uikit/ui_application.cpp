@@ -63,6 +63,7 @@ bool UIApplication::finishLaunching(const std::optional<Value>& launchOptions) {
   bool result = delegate_->didFinishLaunchingWithOptions(*this, launchOptions);
   if (auto window = delegate_->window()) {
     window->setSafeAreaInsets(environment_.device.safeAreaInsets);
+    window->setUserInterfaceIdiom(environment_.device.idiom == "pad" ? UIUserInterfaceIdiom::Pad : UIUserInterfaceIdiom::Phone);
     window->setUserInterfaceStyle(environment_.device.darkMode ? UIUserInterfaceStyle::Dark : UIUserInterfaceStyle::Light);
   }
   environment_.notificationCenter.post(kUIApplicationDidFinishLaunchingNotification,

@@ -50,9 +50,16 @@ void UINavigationBar::placeItemViews() {
   }
   for (auto& view : wanted) {
     if (view->superview() != this) addSubview(view);
+    if (containedAttribute_) view->setSemanticContentAttribute(*containedAttribute_);
   }
   itemViews_ = std::move(wanted);
   layoutSubviews();
+}
+
+void UINavigationBar::setContainedSemanticContentAttribute(UISemanticContentAttribute attribute) {
+  containedAttribute_ = attribute;
+  backButton_->setSemanticContentAttribute(attribute);
+  for (auto& view : itemViews_) view->setSemanticContentAttribute(attribute);
 }
 
 void UINavigationBar::layoutSubviews() {

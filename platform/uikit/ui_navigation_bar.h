@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/uikit/ui_control.h"
@@ -44,6 +45,9 @@ class UINavigationBar : public UIView {
   double trailingMargin = 16;
   double contentLeadingMargin = 0;
   double contentTrailingMargin = 0;
+  // The appearance proxies' semantic content attribute for buttons, views and search
+  // bars inside the bar: given to the back button and every item view placed.
+  void setContainedSemanticContentAttribute(UISemanticContentAttribute attribute);
 
  private:
   void placeItemViews();
@@ -55,6 +59,7 @@ class UINavigationBar : public UIView {
   std::vector<UIBarButtonItemPointer> right_;
   std::shared_ptr<UIView> titleView_;
   std::vector<std::shared_ptr<UIView>> itemViews_;
+  std::optional<UISemanticContentAttribute> containedAttribute_;
 };
 
 }  // namespace zol

@@ -192,6 +192,7 @@ void UINavigationController::setViewControllers(std::vector<std::shared_ptr<UIVi
       content.addSubview(newTop->viewPointer());
     }
     for (auto& controller : added) controller->didMoveToParentViewController(this);
+    viewControllersDidChange();
     return;
   }
 
@@ -273,6 +274,7 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
     if (fromLeaves) from->setMovingFromParent(false);
     if (didComplete && self->delegate_) self->delegate_->didShowViewController(*self, *to, animated);
     self->transitionDidEnd(didComplete);
+    self->viewControllersDidChange();
     self->transitionEnded();
   });
   context->start(animator, interaction);

@@ -73,6 +73,9 @@ class UINavigationController : public UIViewController {
   virtual void layoutContent();
   // After every push/pop/set transition, completed or cancelled, before queued changes run.
   virtual void transitionDidEnd(bool /*completed*/) {}
+  // After every change of the stack has settled (at once without a transition, else
+  // when it ends, completed or cancelled).
+  virtual void viewControllersDidChange() {}
 
  private:
   void runTransition(std::shared_ptr<UIViewController> from, std::shared_ptr<UIViewController> to,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/uikit/ui_window.h"
 
 namespace zol {
 
@@ -57,9 +56,22 @@ int UITabBarController::selectedIndex() const {
   return found == tabs_.end() ? kNSNotFound : static_cast<int>(found - tabs_.begin());
 }
 
+UIUserInterfaceSizeClass UITabBarController::horizontalSizeClass() const {
+  UIWindow* window = isViewLoaded() ? const_cast<UITabBarController*>(this)->view().window() : nullptr;
+  return window ? window->horizontalSizeClass() : UIUserInterfaceSizeClass::Compact;
+}
+
+bool UITabBarController::livesInMoreList(const UIViewController* controller) const {
+  if (!moreShown_ || !controller) return false;
+  auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& tab) { return tab.get() == controller; });
+  return found != tabs_.end() && static_cast<std::size_t>(found - tabs_.begin()) >= kBarTabsWithMore;
+}
+
 void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers,
                                             bool /*animated*/) {
   view();
+  // The More list is rebuilt from the new tabs: what it had pushed goes back first.
+  if (more_) more_->resetToList();
   for (auto& old : tabs_) {
     if (std::find(controllers.begin(), controllers.end(), old) != controllers.end()) continue;
     if (old.get() == selected_) show(nullptr);
@@ -72,14 +84,63 @@ void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewCo
     addChildViewController(tab);
     tab->didMoveToParentViewController(this);
   }
-  updateTabBarItems();
-  bool selectionStays = selected_ && std::any_of(tabs_.begin(), tabs_.end(), [this](const auto& tab) {
-    return tab.get() == selected_;
-  });
+  updateMoreList();
+  bool selectionStays = selected_ && (selected_ == more_.get() ? moreShown_
+                                                               : std::any_of(tabs_.begin(), tabs_.end(), [this](const auto& tab) {
+                                                                   return tab.get() == selected_;
+                                                                 }));
   if (!selectionStays) {
     // UIKit moves the selection by itself; subclasses hear it as a programmatic change.
+    if (selected_ == more_.get()) display(nullptr);
     selected_ = nullptr;
     if (!tabs_.empty()) setSelectedIndex(0);
+  } else {
+    // A tab that moved into or out of the More list is shown in its new place.
+    UIViewController* keep = selected_;
+    selected_ = nullptr;
+    show(keep);
+  }
+  updateTabBarItems();
+}
+
+void UITabBarController::updateMoreList() {
+  bool shown = tabs_.size() > kBarTabsWithMore + 1 && horizontalSizeClass() == UIUserInterfaceSizeClass::Compact;
+  if (shown && !more_) {
+    more_ = std::make_shared<UIMoreNavigationController>([this] { reclaimTabs(); });
+    more_->resetToList();
+  }
+  if (shown == moreShown_) return;
+  moreShown_ = shown;
+  if (shown) {
+    addChildViewController(more_);
+    more_->didMoveToParentViewController(this);
+  } else {
+    if (displayed_ == more_.get()) display(nullptr);
+    more_->resetToList();
+    more_->willMoveToParentViewController(nullptr);
+    more_->removeFromParentViewController();
+  }
+}
+
+void UITabBarController::reclaimTabs() {
+  for (auto& tab : tabs_) {
+    if (tab->parentViewController()) continue;
+    addChildViewController(tab);
+    tab->didMoveToParentViewController(this);
+  }
+}
+
+void UITabBarController::traitCollectionDidChange() {
+  bool wasShown = moreShown_;
+  UIViewController* selected = selected_;
+  updateMoreList();
+  if (wasShown == moreShown_) return;
+  selected_ = nullptr;
+  if (selected && selected == more_.get() && !moreShown_) {
+    // The More list alone gives way to its first tab, a change UIKit makes by itself.
+    setSelectedViewController(tabs_[kBarTabsWithMore].get());
+  } else if (selected) {
+    show(selected);
   } else {
     updateTabBarItems();
   }
@@ -87,11 +148,21 @@ void UITabBarController::setViewControllers(std::vector<std::shared_ptr<UIViewCo
 
 void UITabBarController::updateTabBarItems() {
   std::vector<std::shared_ptr<UITabBarItem>> items;
-  for (auto& tab : tabs_) items.push_back(tab->tabBarItemPointer());
+  std::size_t inBar = moreShown_ ? kBarTabsWithMore : tabs_.size();
+  for (std::size_t i = 0; i < inBar; ++i) items.push_back(tabs_[i]->tabBarItemPointer());
+  if (moreShown_) items.push_back(more_->tabBarItemPointer());
   std::shared_ptr<UITabBarItem> selectedItem;
-  if (selected_) selectedItem = selected_->tabBarItemPointer();
+  if (selected_ == more_.get() || livesInMoreList(selected_)) {
+    selectedItem = more_->tabBarItemPointer();
+  } else if (selected_) {
+    selectedItem = selected_->tabBarItemPointer();
+  }
   bar_->setItems(std::move(items));
   bar_->setSelectedItem(std::move(selectedItem));
+  if (!moreShown_) return;
+  std::vector<std::string> rows;
+  for (std::size_t i = kBarTabsWithMore; i < tabs_.size(); ++i) rows.push_back(tabs_[i]->tabBarItem().title);
+  more_->list().setRowTitles(std::move(rows));
 }
 
 void UITabBarController::setSelectedIndex(int index) {
@@ -100,15 +171,31 @@ void UITabBarController::setSelectedIndex(int index) {
 }
 
 void UITabBarController::setSelectedViewController(UIViewController* controller) {
-  auto found = std::find_if(tabs_.begin(), tabs_.end(), [controller](const auto& tab) { return tab.get() == controller; });
-  if (found == tabs_.end()) return;
+  bool known = (moreShown_ && controller == more_.get()) ||
+               std::any_of(tabs_.begin(), tabs_.end(), [controller](const auto& tab) { return tab.get() == controller; });
+  if (!known) return;
   show(controller);
 }
 
 void UITabBarController::show(UIViewController* controller) {
   if (controller == selected_) return;
-  UIViewController* previous = selected_;
   selected_ = controller;
+  if (livesInMoreList(controller)) {
+    auto tab = controller->shared_from_this();
+    if (more_->topViewController() != controller) {
+      more_->setViewControllers({more_->list().shared_from_this(), tab}, false);
+    }
+    display(more_.get());
+  } else {
+    display(controller);
+  }
+  updateTabBarItems();
+}
+
+void UITabBarController::display(UIViewController* controller) {
+  if (controller == displayed_) return;
+  UIViewController* previous = displayed_;
+  displayed_ = controller;
   // Views leave and enter the window: their controllers hear the appearance calls.
   if (previous && previous->isViewLoaded() && previous->view().superview() == content_.get()) {
     previous->view().removeFromSuperview();
@@ -118,14 +205,15 @@ void UITabBarController::show(UIViewController* controller) {
     controller->view().setFrame(content_->bounds());
     content_->addSubview(controller->viewPointer());
   }
-  updateTabBarItems();
 }
 
 bool UITabBarController::tapTabBarItem(int index) {
   view();
   const auto& items = bar_->items();
   if (index < 0 || index >= static_cast<int>(items.size())) return false;
-  UIViewController* tapped = tabs_[static_cast<std::size_t>(index)].get();
+  UIViewController* tapped = moreShown_ && static_cast<std::size_t>(index) == kBarTabsWithMore
+                                 ? more_.get()
+                                 : tabs_[static_cast<std::size_t>(index)].get();
   auto keep = tapped->shared_from_this();
   if (delegate_ && !delegate_->shouldSelectViewController(*this, *tapped)) return true;
   show(tapped);
@@ -133,8 +221,19 @@ bool UITabBarController::tapTabBarItem(int index) {
   return true;
 }
 
+bool UITabBarController::tapMoreListRow(int row) {
+  if (!moreShown_ || displayed_ != more_.get() || !more_->showsList() || more_->isTransitioning()) return false;
+  std::size_t index = kBarTabsWithMore + static_cast<std::size_t>(row);
+  if (row < 0 || index >= tabs_.size()) return false;
+  more_->list().tableView().selectRow(NSIndexPath{0, row});
+  auto tab = tabs_[index];
+  if (!moreListShouldPush(*tab)) return true;
+  more_->pushViewController(tab, true);
+  return true;
+}
+
 std::vector<UIViewController*> UITabBarController::childViewControllersForAppearance() const {
-  if (selected_ && selected_->isViewLoaded() && selected_->view().superview() == content_.get()) return {selected_};
+  if (displayed_ && displayed_->isViewLoaded() && displayed_->view().superview() == content_.get()) return {displayed_};
   return {};
 }
 
@@ -143,6 +242,11 @@ Value UITabBarController::describeDetails() const {
   details["selectedIndex"] = selectedIndex();
   details["tabBar"] = bar_->describeDetails();
   details["tabBarHidden"] = bar_->isHidden();
+  if (moreShown_) {
+    Value more = more_->list().describeDetails();
+    more["shown"] = displayed_ == more_.get() && more_->showsList();
+    details["moreList"] = std::move(more);
+  }
   return details;
 }
 

@@ -104,12 +104,27 @@ void UIWindow::requestGeometryUpdate(UIInterfaceOrientationMask mask) {
 void UIWindow::rotateInterface(UIInterfaceOrientation orientation) {
   if (orientation == UIInterfaceOrientation::Unknown || orientation == interface_) return;
   bool swap = isLandscape(orientation) != isLandscape(interface_);
+  UIUserInterfaceSizeClass sizeClass = horizontalSizeClass();
   interface_ = orientation;
   if (swap) {
     Rect turned = Rect::make(frame().minX(), frame().minY(), frame().size.height, frame().size.width);
     setFrame(turned);
     for (auto& subview : subviews()) subview->setFrame(bounds());
   }
+  if (horizontalSizeClass() != sizeClass && rootViewController_) rootViewController_->propagateTraitChange();
+}
+
+void UIWindow::setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) {
+  UIUserInterfaceSizeClass sizeClass = horizontalSizeClass();
+  idiom_ = idiom;
+  if (horizontalSizeClass() != sizeClass && rootViewController_) rootViewController_->propagateTraitChange();
+}
+
+UIUserInterfaceSizeClass UIWindow::horizontalSizeClass() const {
+  constexpr double kRegularLandscapeWidth = 896;
+  if (idiom_ == UIUserInterfaceIdiom::Pad) return UIUserInterfaceSizeClass::Regular;
+  bool wideLandscape = isLandscape(interface_) && bounds().size.width >= kRegularLandscapeWidth;
+  return wideLandscape ? UIUserInterfaceSizeClass::Regular : UIUserInterfaceSizeClass::Compact;
 }
 
 UIViewController* UIWindow::traitDecider() const {

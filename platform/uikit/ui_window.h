@@ -13,6 +13,9 @@
 
 namespace zol {
 
+enum class UIUserInterfaceIdiom { Phone, Pad };
+enum class UIUserInterfaceSizeClass { Unspecified, Compact, Regular };
+
 class UIWindow : public UIView {
  public:
   // initWithFrame: the window starts hidden, as in UIKit.
@@ -41,6 +44,12 @@ class UIWindow : public UIView {
   // Light or dark; changing it tells every controller (traitCollectionDidChange).
   UIUserInterfaceStyle userInterfaceStyle() const { return style_; }
   void setUserInterfaceStyle(UIUserInterfaceStyle style);
+
+  // Pads are regular width; phones compact, apart from the large ones (896 points and
+  // wider) held in landscape. A change of size class tells every controller.
+  UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
+  void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom);
+  UIUserInterfaceSizeClass horizontalSizeClass() const;
 
   // The device as held (rotate) and the interface as shown. Rotating the device turns
   // the interface when the root view controller supports the new orientation.
@@ -78,6 +87,7 @@ class UIWindow : public UIView {
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIInterfaceOrientation device_ = UIInterfaceOrientation::Portrait;
   UIInterfaceOrientation interface_ = UIInterfaceOrientation::Portrait;
+  UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiom::Phone;
   int geometryUpdates_ = 0;
   int statusBarUpdates_ = 0;
   int homeIndicatorUpdates_ = 0;

@@ -1,7 +1,10 @@
 // Headers on the UIKit model: the navigation item and bar a PageHeaderView builds,
-// its bar buttons and menus, and the search bar's events.
+// its bar buttons and menus, the search bar's events, and the layout states of the
+// header and its items.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/log.h"
 #include "screens/back_bar_button.h"
@@ -168,6 +171,104 @@ TEST_F(HeaderTest, checksASearchItemWithoutSearchViewWarnsAndAttachesNothing) {
   settle();
   EXPECT_FALSE(itemOf(stack, 0).searchController);
   EXPECT_GE(capture.count(LogLevel::Warning, "search bar cannot be attached"), 1u);
+}
+
+
+struct HeaderInsetCase {
+  const char* name;
+  bool secondScreen;
+  bool leftItem;
+  Value header;
+  double left;
+};
+
+class HeaderLayoutStateTest : public HeaderTest, public ::testing::WithParamInterface<HeaderInsetCase> {
+ protected:
+  // A screen whose header (tag + 100) holds a 60x30 item of `type` (tag + 200), pushed.
+  PageHeaderView& pushWithItem(PageStackView& stack, int tag, Value props, const char* type) {
+    auto& screen = makeScreen(tag);
+    auto& header = makeComponent<PageHeaderView>(tag + 100, std::move(props));
+    auto& item = makeComponent<PageHeaderItemView>(tag + 200, Value{{"type", type}});
+    item.updateLayout(Rect::make(0, 0, 60, 30));
+    mount(header, item, 0);
+    mount(screen, header, 0);
+    mount(stack, screen, stack.screens().size());
+    settle();
+    return header;
+  }
+  std::vector<LayoutState> statesOf(int tag) {
+    std::vector<LayoutState> states;
+    for (const auto& recorded : context_->layoutStates) {
+      if (recorded.tag == tag) states.push_back(recorded.state);
+    }
+    return states;
+  }
+};
+
+TEST_P(HeaderLayoutStateTest, checksTheInsetBesideTheItemsCountsTheBackButtonOnlyWhereItShows) {
+  auto& stack = makeStack();
+  int tag = 10;
+  if (GetParam().secondScreen) pushWithItem(stack, tag++, Value{{"title", "Inbox"}}, "title");
+  pushWithItem(stack, tag, GetParam().header, GetParam().leftItem ? "left" : "right");
+  const UINavigationBar& bar = stack.navigationController().navigationBar();
+  auto states = statesOf(tag + 100);
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back().frameSize, bar.frame().size);
+  EXPECT_EQ(context_->layoutEdges[tag + 100].padding, (EdgeInsets{0, GetParam().left, 0, 16}));
+}
+
+// Margins of 16 on each side; the model's back button is 80 points wide.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderLayoutStateTest,
+    ::testing::Values(HeaderInsetCase{"rootScreen", false, true, Value::object(), 16},
+                      HeaderInsetCase{"backButtonWithoutLeftItem", true, false, Value::object(), 96},
+                      HeaderInsetCase{"leftItemReplacesBack", true, true, Value::object(), 16},
+                      HeaderInsetCase{"leftItemBesideBack", true, true, Value{{"backButtonInCustomView", true}}, 96},
+                      HeaderInsetCase{"hiddenBackButton", true, false, Value{{"hideBackButton", true}}, 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HeaderLayoutStateTest, checksStatesAreSentOnlyWhenTheyChange) {
+  auto& stack = makeStack();
+  pushWithItem(stack, 10, Value{{"title", "Inbox"}}, "left");
+  std::size_t headerStates = statesOf(110).size();
+  std::size_t itemStates = statesOf(210).size();
+  ASSERT_EQ(headerStates, 1u);
+  ASSERT_EQ(itemStates, 1u);
+  EXPECT_EQ(statesOf(210).back().frameSize.height, 30);
+  EXPECT_FALSE(std::isfinite(statesOf(210).back().frameSize.width)) << "the script application keeps the width";
+
+  stack.navigationController().view().layoutSubviews();
+  EXPECT_EQ(statesOf(110).size(), headerStates) << "the same bar: nothing sent";
+  EXPECT_EQ(statesOf(210).size(), itemStates);
+
+  auto* item = dynamic_cast<PageHeaderItemView*>(context_->components[210]);
+  item->updateLayout(Rect::make(0, 0, 60, 36));
+  settle();
+  ASSERT_EQ(statesOf(210).size(), itemStates + 1) << "a new height is reported";
+  EXPECT_EQ(statesOf(210).back().frameSize.height, 36);
+
+  stack.navigationController().navigationBar().trailingMargin = 20;
+  stack.navigationController().view().layoutSubviews();
+  EXPECT_EQ(statesOf(110).size(), headerStates + 1) << "one of the six values changed";
+  EXPECT_EQ(context_->layoutEdges[110].padding.right, 20);
+}
+
+TEST_F(HeaderLayoutStateTest, checksAHiddenHeaderSendsNoState) {
+  auto& stack = makeStack();
+  pushWithItem(stack, 10, Value{{"hidden", true}}, "left");
+  EXPECT_TRUE(statesOf(110).empty());
+}
+
+
+TEST_F(HeaderLayoutStateTest, checksADirectionReachesTheNavigationViewTheBarAndWhatTheBarHolds) {
+  auto& stack = makeStack();
+  pushWithItem(stack, 10, Value{{"title", "Inbox"}}, "title");
+  pushWithItem(stack, 11, Value{{"direction", "rtl"}}, "right");
+  UINavigationController& navigation = stack.navigationController();
+  EXPECT_EQ(navigation.view().semanticContentAttribute(), UISemanticContentAttribute::ForceRightToLeft);
+  EXPECT_EQ(navigation.navigationBar().semanticContentAttribute(), UISemanticContentAttribute::ForceRightToLeft);
+  EXPECT_EQ(navigation.navigationBar().backButton().semanticContentAttribute(), UISemanticContentAttribute::ForceRightToLeft);
+  EXPECT_EQ(context_->components[211]->view().semanticContentAttribute(), UISemanticContentAttribute::ForceRightToLeft);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A script bundle under the built zolhost builds a header with buttons, a menu and a
 // search bar inside a stack inside tabs, and acts as the person through
 // DeviceControl: button presses, a menu choice, search, a repeated tab tap with a
-// nested stack, a stale request and a prevented tab.
+// nested stack, a stale request and a prevented tab; and seven tabs whose last three
+// live in the More list.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,52 @@ AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
 })().catch(error => { console.error('FAILED ' + error + ' ' + JSON.stringify(events)); DeviceControl.exit(2); });
 )JS";
 
+constexpr const char* kMoreBundle = R"JS(
+const events = [];
+const record = name => event => events.push(name + ' ' + JSON.stringify(event || {}));
+const send = command => DeviceControl.send(command);
+const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
+async function until(predicate, what) {
+  for (let i = 0; i < 250; i++) {
+    if (predicate()) return;
+    await wait(20);
+  }
+  throw new Error('never happened: ' + what);
+}
+const heard = prefix => events.filter(e => e.startsWith(prefix));
+AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
+  const tabs = UIManager.createView('TabBarHostView', {
+    navStateRequest: {selectedScreenKey: 't0', baseProvenance: 0},
+    onTabSelected: record('tabSelected'), onTabSelectionPrevented: record('prevented'), onMoreTabSelected: record('more'),
+  });
+  UIManager.setFrame(tabs, {x: 0, y: 0, width: 393, height: 852});
+  const children = [];
+  for (let i = 0; i < 7; i++) {
+    children.push(UIManager.createView('TabPageView', {screenKey: 't' + i, isTitleUndefined: false, title: 'Tab ' + i,
+      preventNativeSelection: i === 5, onWillAppear: record('t' + i + ':willAppear')}));
+  }
+  UIManager.setChildren(tabs, children);
+  UIManager.setChildren(rootTag, [tabs]);
+});
+
+(async () => {
+  await until(() => heard('tabSelected').length === 1, 'the first selection');
+  const early = await send({cmd: 'selectTab', moreRow: 0});
+  const moreTab = await send({cmd: 'selectTab', index: 4});
+  await until(() => heard('more').length === 1, 'the More tab');
+  const list = await send({cmd: 'describe'});
+  const refused = await send({cmd: 'selectTab', moreRow: 1});
+  await until(() => heard('prevented').length === 1, 'the prevented row');
+  const missing = await send({cmd: 'selectTab', moreRow: 7});
+  const picked = await send({cmd: 'selectTab', moreRow: 2});
+  await until(() => heard('tabSelected').length === 2, 'the picked row');
+  await until(() => heard('t6:willAppear').length === 1, 'the picked tab on screen');
+  const after = await send({cmd: 'describe'});
+  console.log('RESULT ' + JSON.stringify({events, early, moreTab, list, refused, missing, picked, after}));
+  DeviceControl.exit(0);
+})().catch(error => { console.error('FAILED ' + error + ' ' + JSON.stringify(events)); DeviceControl.exit(2); });
+)JS";
+
 std::vector<std::string> eventsOf(const Value& result) {
   std::vector<std::string> events;
   for (const auto& event : result["events"]) events.push_back(event.get<std::string>());
@@ -157,6 +204,36 @@ TEST(HeadersTabsZolhostTest, checksHeaderButtonsSearchAndTabSelectionThroughDevi
   std::string after = result["after"].dump();
   EXPECT_NE(after.find(R"("title":"Search")"), std::string::npos) << "the system item's own title: " << after;
   EXPECT_NE(after.find(R"("badge":"3")"), std::string::npos) << after;
+}
+
+TEST(HeadersTabsZolhostTest, checksTheMoreListOfSevenTabsThroughDeviceControl) {
+  ZolhostTestApp app("com.zol.mobile.morelist", kMoreBundle);
+  auto run = runUntilResult(app.runArguments(ZOLHOST_PATH));
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  ASSERT_TRUE(run.result) << run.transcript();
+  const Value& result = *run.result;
+  auto events = eventsOf(result);
+  std::vector<std::string> tabEvents;
+  for (const auto& event : events) {
+    if (event.find(":willAppear") == std::string::npos) tabEvents.push_back(event);
+  }
+  EXPECT_EQ(tabEvents,
+            (std::vector<std::string>{
+                R"(tabSelected {"selectedScreenKey":"t0","provenance":0,"isRepeated":false,"hasTriggeredSpecialEffect":false,"actionOrigin":"programmatic-js"})",
+                R"(more {"selectedScreenKey":"t0","provenance":0})",
+                R"(prevented {"selectedScreenKey":"t0","provenance":0,"preventedScreenKey":"t5"})",
+                R"(tabSelected {"selectedScreenKey":"t6","provenance":1,"isRepeated":false,"hasTriggeredSpecialEffect":false,"actionOrigin":"user"})"}))
+      << result["events"].dump();
+  EXPECT_EQ(result["early"]["ok"], false) << "no row can be picked before the list shows: " << result["early"].dump();
+  EXPECT_EQ(result["moreTab"]["ok"], true) << result["moreTab"].dump();
+  EXPECT_EQ(result["refused"]["ok"], true) << result["refused"].dump();
+  EXPECT_EQ(result["missing"]["ok"], false) << result["missing"].dump();
+  EXPECT_EQ(result["picked"]["ok"], true) << result["picked"].dump();
+  std::string list = result["list"].dump();
+  EXPECT_NE(list.find(R"("moreList":{"rows":["Tab 4","Tab 5","Tab 6"],"shown":true})"), std::string::npos) << list;
+  std::string after = result["after"].dump();
+  EXPECT_NE(after.find(R"("shown":false)"), std::string::npos) << after;
+  EXPECT_NE(after.find(R"("class":"UIMoreNavigationController")"), std::string::npos) << after;
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ void snapshot(const Value& command, ControlContext& context, ControlReply reply)
   double scale = context.application.mainScreen().scale();
   takeWebPagePictures(
       *window, context.environment.dispatch, kPagePicturePatience,
-      [window, scale, target = *target, reply = std::move(reply)](WebPagePictures pages) {
+      [window, scale, path = *target, reply = std::move(reply)](WebPagePictures pages) {
         ScreenPictureOptions options;
         options.scale = scale;
         for (const auto& [view, picture] : pages) options.viewContents[view.get()] = &picture;
-        auto size = ScreenPainter::create()->writePNG(*window, options, target);
+        auto size = ScreenPainter::create()->writePNG(*window, options, path);
         if (!size) return reply(controlError(size.error().message));
-        reply(Value{{"path", target.string()}, {"width", size->width}, {"height", size->height}});
+        reply(Value{{"path", path.string()}, {"width", size->width}, {"height", size->height}});
       });
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -155,6 +156,8 @@ TEST_F(ScreenPictureTest, ChecksThatViewsShowAtTheirPresentedFrameMidAnimation) 
   EXPECT_EQ(at(image, 50, 450), kWhite) << "left its start";
   EXPECT_EQ(at(image, 150, 450), kRed) << "halfway";
   EXPECT_EQ(at(image, 250, 450), kWhite) << "not yet at its end";
+  dispatch.advance(std::chrono::seconds(1));
+  EXPECT_EQ(at(paint(), 250, 450), kRed) << "at its end once the animation is over";
 }
 
 TEST_F(ScreenPictureTest, ChecksThatAScrollViewShowsItsContentAtItsOffset) {

@@ -72,7 +72,7 @@ TEST(SnapshotZolhostTest, checksThatTheScreenPictureShowsViewsAndTheWebPageAndRe
   const Value& taken = result["taken"];
   ASSERT_EQ(taken["ok"], true) << taken.dump();
   std::filesystem::path png = taken["path"].get<std::string>();
-  EXPECT_EQ(png, std::filesystem::path(result["dir"].get<std::string>()) / "screen.png");
+  EXPECT_EQ(png, std::filesystem::weakly_canonical(std::filesystem::path(result["dir"].get<std::string>()) / "screen.png"));
   int width = taken["width"].get<int>();
   int height = taken["height"].get<int>();
   ASSERT_GT(width, 0);

@@ -172,7 +172,8 @@ class CairoScreenPainter final : public ScreenPainter {
       ::unlink(temporary.c_str());
       return pictureError("cannot write " + path.string() + ": " + cairo_status_to_string(status));
     }
-    ::chmod(temporary.c_str(), 0644 & ~currentUmask());
+    // mkstemp's file is owner-only; a picture is as readable as any file the user makes.
+    (void)::chmod(temporary.c_str(), 0644 & ~currentUmask());
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
       int error = errno;
       ::unlink(temporary.c_str());

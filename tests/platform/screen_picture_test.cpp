@@ -103,6 +103,7 @@ TEST_F(ScreenPictureTest, ChecksThatAParentClipsOnlyWhenItClipsToBounds) {
   for (bool clips : {true, false}) {
     SCOPED_TRACE(clips ? "clipsToBounds" : "no clipping");
     window_ = std::make_shared<UIWindow>(Rect::make(0, 0, 393, 852));
+    window_->makeKeyAndVisible();
     auto parent = coloredView(Rect::make(50, 200, 100, 100), kRed);
     parent->setClipsToBounds(clips);
     parent->addSubview(coloredView(Rect::make(50, 50, 100, 100), kGreen));

@@ -50,6 +50,8 @@ void drawContentImage(cairo_t* cr, const RasterImage& image, Size size) {
   cairo_scale(cr, size.width / image.width, size.height / image.height);
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  // Stretching must not blend the picture's edges with nothing.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_restore(cr);
   cairo_surface_destroy(surface);

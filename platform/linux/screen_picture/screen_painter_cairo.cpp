@@ -3,16 +3,18 @@
 // status bar and home indicator.
 
 #include <cairo.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/linux/screen_picture/png_file_writer.h"
 #include "platform/linux/screen_picture/system_chrome_painter.h"
 #include "platform/linux/screen_picture/system_palette.h"
 #include "platform/linux/screen_picture/system_view_painter.h"
@@ -101,26 +103,6 @@ class TreePainter {
 
 Unexpected<Error> pictureError(std::string message) { return unexpected(Error::make("snapshot", 1, std::move(message))); }
 
-struct StreamTarget {
-  int fd;
-  bool failed = false;
-};
-
-cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int length) {
-  auto* target = static_cast<StreamTarget*>(closure);
-  while (length > 0) {
-    ssize_t written = ::write(target->fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      target->failed = true;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += written;
-    length -= static_cast<unsigned int>(written);
-  }
-  return CAIRO_STATUS_SUCCESS;
-}
-
 class CairoScreenPainter final : public ScreenPainter {
  public:
   Expected<RasterImage> paint(const UIWindow& window, const ScreenPictureOptions& options) override {
@@ -160,22 +142,25 @@ class CairoScreenPainter final : public ScreenPainter {
                                        const std::filesystem::path& path) override {
     auto image = paint(window, options);
     if (!image) return unexpected(image.error());
-    std::string temporary = path.string() + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    int fd = createBeside(path, temporary);
     if (fd < 0) return pictureError("cannot write " + path.string() + ": " + std::strerror(errno));
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(image->pixels.data()), CAIRO_FORMAT_ARGB32, image->width, image->height,
-        image->width * 4);
-    StreamTarget target{fd};
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface, &writeToFd, &target);
-    cairo_surface_destroy(surface);
-    bool closed = ::close(fd) == 0;
-    if (status != CAIRO_STATUS_SUCCESS || target.failed || !closed) {
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+      int error = errno;
+      ::close(fd);
       ::unlink(temporary.c_str());
-      return pictureError("cannot write " + path.string() + ": " + cairo_status_to_string(status));
+      return pictureError("cannot write " + path.string() + ": " + std::strerror(error));
     }
-    // mkstemp's file is owner-only; a picture is as readable as any file the user makes.
-    (void)::chmod(temporary.c_str(), 0644 & ~currentUmask());
+    auto encoded = picture::writePNGFile(*image, file);
+    bool flushed = std::fflush(file) == 0;
+    int writeError = errno;
+    bool closed = std::fclose(file) == 0;
+    if (!encoded || !flushed || !closed) {
+      ::unlink(temporary.c_str());
+      std::string reason = !encoded ? encoded.error().message : std::strerror(writeError);
+      return pictureError("cannot write " + path.string() + ": " + reason);
+    }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
       int error = errno;
       ::unlink(temporary.c_str());
@@ -185,10 +170,17 @@ class CairoScreenPainter final : public ScreenPainter {
   }
 
  private:
-  static mode_t currentUmask() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+  // A new file named after `path` in its directory, with the permissions the umask
+  // gives any new file (mkstemp's would be owner-only); -1 with errno on failure.
+  static int createBeside(const std::filesystem::path& path, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      name = path.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007) + "-" +
+             std::to_string(attempt);
+      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
   }
 };
 

@@ -26,6 +26,7 @@ AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
   const top = UIManager.createView('View', {backgroundColor: '#FF0000'});
   const page = UIManager.createView('WebContentView', {
     newSource: {html: '<html><body style="margin:0;background:#00FF00"></body></html>'},
+    onShouldStartLoadWithRequest: e => NativeModules.WebContentModule.answerNavigation(true, e.lockIdentifier),
     onLoadingFinish: () => { loaded = true; },
   });
   UIManager.setChildren(rootTag, [top, page]);

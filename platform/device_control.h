@@ -23,12 +23,18 @@ namespace zol {
 class UIApplication;
 class ScriptRuntime;
 
+// Who sent a command: the person at the device (standard input, the control socket)
+// or the script application under test (DeviceControl.send).
+enum class ControlSource { Person, Script };
+
 struct ControlContext {
   Environment& environment;
   UIApplication& application;
   ScriptRuntime* runtime;  // null before the script application started
   // Ends the run with `status` (quit).
   std::function<void(int status)> exit;
+  // The sender of the command being handled; read it before replying later.
+  ControlSource source = ControlSource::Person;
 };
 
 // A result object, or an error whose message becomes the answer's "error".

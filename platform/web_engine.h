@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/expected.h"
+#include "platform/raster_image.h"
 #include "platform/value.h"
 #include "platform/web/web_delegates.h"
 #include "platform/web/web_types.h"
@@ -143,6 +144,12 @@ class WebEngineView {
   // What a person or the device does to the page.
   virtual void clickAt(double x, double y) = 0;  // CSS pixels in the viewport
   virtual void terminateWebProcess() = 0;
+
+  // A picture of the visible part of the page as drawn now, in the engine's pixels; an
+  // engine without pictures answers an error.
+  virtual void snapshotVisiblePage(std::function<void(Expected<RasterImage>)> completion) {
+    completion(unexpected(Error::make("web", 1, "this web engine takes no page pictures")));
+  }
 };
 
 struct WebEngineConfig {

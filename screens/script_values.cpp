@@ -6,27 +6,7 @@
 
 namespace zol {
 
-namespace {
-std::optional<UIColor> colorFromHex(std::string_view text) {
-  if (text.empty() || text[0] != '#') return std::nullopt;
-  std::string digits(text.substr(1));
-  if (digits.size() == 3) digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
-  if (digits.size() != 6 && digits.size() != 8) return std::nullopt;
-  for (char c : digits) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-  }
-  auto byte = [&](std::size_t at) { return std::strtoul(digits.substr(at, 2).c_str(), nullptr, 16) / 255.0; };
-  return UIColor{byte(0), byte(2), byte(4), digits.size() == 8 ? byte(6) : 1.0};
-}
-}  // namespace
-
-std::optional<UIColor> colorFromValue(const Value& value) {
-  if (value.is_number_integer() || value.is_number_unsigned()) {
-    return UIColor::fromARGB(static_cast<std::uint32_t>(value.get<std::int64_t>()));
-  }
-  if (value.is_string()) return colorFromHex(value.get<std::string>());
-  return std::nullopt;
-}
+std::optional<UIColor> colorFromValue(const Value& value) { return UIColor::fromScriptValue(value); }
 
 std::string stringOr(const Value& value, std::string fallback) {
   return value.is_string() ? value.get<std::string>() : fallback;

@@ -7,6 +7,7 @@ packages=(
   libjavascriptcoregtk-4.1-dev libwebkit2gtk-4.1-dev
   libplist-dev libsqlite3-dev libssl-dev libcurl4-openssl-dev
   nlohmann-json3-dev libcpp-httplib-dev
+  libcairo2-dev libpango1.0-dev libpng-dev zlib1g-dev fonts-dejavu-core
   libvips-dev libavformat-dev libavcodec-dev libavutil-dev media-types
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth ccache mold

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <system_error>
+
+#include "platform/value.h"
 
 namespace zol {
 namespace {
@@ -20,7 +23,12 @@ Expected<double> parseSeconds(std::string_view text) {
   return seconds;
 }
 
-Expected<HostCommand> parseControl(std::span<const std::string_view> arguments) {
+enum class RemoteVerb { Control, Snapshot };
+
+// `control` and `snapshot` share the options that find the host; snapshot's one
+// argument is the PNG file, sent as an absolute path.
+Expected<HostCommand> parseRemote(std::span<const std::string_view> arguments, RemoteVerb verb) {
+  const std::string verbName = verb == RemoteVerb::Control ? "control" : "snapshot";
   ControlOptions options;
   std::optional<std::string_view> command;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
@@ -37,13 +45,23 @@ Expected<HostCommand> parseControl(std::span<const std::string_view> arguments) 
         if (options.deviceData) return usageError("--device-data given twice");
         options.deviceData = std::filesystem::path(value);
       }
-    } else if (argument.starts_with("-") && argument != "-") {
-      return usageError("unknown option \"" + std::string(argument) + "\" for control");
+    } else if (argument.starts_with("-") && (argument != "-" || verb == RemoteVerb::Snapshot)) {
+      return usageError("unknown option \"" + std::string(argument) + "\" for " + verbName);
     } else if (command) {
+      if (verb == RemoteVerb::Snapshot) return usageError("snapshot takes one file, OUT.png");
       return usageError("control takes one command; give - to read several from standard input");
     } else {
       command = argument;
     }
+  }
+  if (verb == RemoteVerb::Snapshot) {
+    if (!command || command->empty()) return usageError("snapshot needs the PNG file to write, e.g. out.png");
+    std::error_code error;
+    std::filesystem::path out = std::filesystem::absolute(std::filesystem::path(*command), error);
+    if (error) return usageError("cannot make \"" + std::string(*command) + "\" absolute: " + error.message());
+    Value request{{"cmd", "snapshot"}, {"path", out.lexically_normal().string()}};
+    options.command = request.dump(-1, ' ', false, Value::error_handler_t::replace);
+    return HostCommand{std::move(options)};
   }
   if (!command) return usageError("control needs a command, e.g. '{\"cmd\":\"describe\"}', or - to read lines");
   options.readStandardInput = *command == "-";
@@ -58,6 +76,7 @@ std::string usageText() {
          "                           [--control] [--test] [--timeout SECONDS]\n"
          "                           [--launch-notification FILE.json]\n"
          "       zolhost control [--device-data DIR] [--app BUNDLE_ID] (COMMAND_JSON | -)\n"
+         "       zolhost snapshot [--device-data DIR] [--app BUNDLE_ID] OUT.png\n"
          "       zolhost help\n"
          "\n"
          "  APP_DIR        application bundle: Info.plist, main.jsbundle\n"
@@ -75,6 +94,8 @@ std::string usageText() {
          "  control        sends one device-control command (or, with -, each line of standard\n"
          "                 input) to the host running on the device and prints each answer line;\n"
          "                 status 0 when every answer is ok, 1 otherwise, 2 when no host runs there\n"
+         "  snapshot       asks the host running on the device for a PNG of its screen, written\n"
+         "                 to OUT.png; statuses as control\n"
          "  --app          the application's bundle identifier; needed when several run there\n";
 }
 
@@ -85,7 +106,8 @@ Expected<HostCommand> parseCommandLine(std::span<const std::string_view> argumen
     if (arguments.size() > 1) return usageError("help takes no arguments");
     return HostCommand{HelpRequest{}};
   }
-  if (command == "control") return parseControl(arguments.subspan(1));
+  if (command == "control") return parseRemote(arguments.subspan(1), RemoteVerb::Control);
+  if (command == "snapshot") return parseRemote(arguments.subspan(1), RemoteVerb::Snapshot);
   if (command != "run") return usageError("unknown command \"" + std::string(command) + "\"");
 
   RunOptions options;

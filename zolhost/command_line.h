@@ -3,8 +3,10 @@
 //   zolhost run APP_DIR [--container DIR] [--device PROFILE.json] [--device-data DIR]
 //               [--control] [--test] [--timeout SECONDS] [--launch-notification FILE.json]
 //   zolhost control [--device-data DIR] [--app BUNDLE_ID] (COMMAND_JSON | -)
+//   zolhost snapshot [--device-data DIR] [--app BUNDLE_ID] OUT.png
 //   zolhost help
-// Parsing only; no file is touched.
+// Parsing only; no file is touched (snapshot's OUT.png is made absolute against the
+// working directory and sent as the control command {"cmd":"snapshot","path":...}).
 
 #include <filesystem>
 #include <optional>

@@ -58,7 +58,7 @@ void ControlSession::handleLine(std::string_view line, Answer answer) {
   handleCommand(command, std::move(answer));
 }
 
-void ControlSession::handleCommand(const Value& command, Answer answer) {
+void ControlSession::handleCommand(const Value& command, Answer answer, ControlSource source) {
   if (!command.is_object()) {
     answer(errorAnswer("malformed control command: expected a JSON object with \"cmd\""));
     return;
@@ -78,6 +78,7 @@ void ControlSession::handleCommand(const Value& command, Answer answer) {
   }
   // Handlers may keep the context until they reply, so it lives as long as the session.
   context_.runtime = hooks_.runtime ? hooks_.runtime() : nullptr;
+  context_.source = source;
   try {
     found->handler(command, context_, reply);
   } catch (const std::exception& error) {

@@ -31,7 +31,7 @@ class ControlSession {
 
   // One line of input: malformed JSON, a non-object or a missing "cmd" gives an error answer.
   void handleLine(std::string_view line, Answer answer);
-  void handleCommand(const Value& command, Answer answer);
+  void handleCommand(const Value& command, Answer answer, ControlSource source = ControlSource::Person);
 
   // "control: {...}" without the line end; invalid UTF-8 is replaced, never thrown.
   static std::string formatAnswerLine(const Value& answer);

@@ -195,7 +195,7 @@ int runHost(const RunOptions& options, std::chrono::steady_clock::time_point pro
   if (options.test) {
     runtimeOptions.deviceControl = [&session, mainQueue](Value command, std::function<void(Value)> reply) {
       mainQueue->post([&session, command = std::move(command), reply = std::move(reply)] {
-        session->handleCommand(command, reply);
+        session->handleCommand(command, reply, ControlSource::Script);
       });
     };
     runtimeOptions.exit = [mainQueue, exitRun](int status) { mainQueue->post([exitRun, status] { exitRun(status); }); };

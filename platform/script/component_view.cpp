@@ -1,5 +1,6 @@
 #include "platform/script/component_view.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/log.h"
@@ -65,6 +66,18 @@ class NamedView : public UIView {
 PlainComponentView::PlainComponentView(ComponentContext& context, int tag, std::string className)
     : ComponentView(context, tag), view_(std::make_shared<NamedView>(std::move(className))) {
   view_->setTag(tag);
+}
+
+void PlainComponentView::applyProperty(std::string_view name, const Value& value) {
+  if (name == "backgroundColor") {
+    view_->setBackgroundColor(UIColor::fromScriptValue(value));
+  } else if (name == "opacity") {
+    view_->setAlpha(value.is_number() ? std::clamp(value.get<double>(), 0.0, 1.0) : 1.0);
+  } else if (name == "borderRadius") {
+    view_->setCornerRadius(value.is_number() ? value.get<double>() : 0.0);
+  } else if (name == "overflow") {
+    view_->setClipsToBounds(value.is_string() && value.get<std::string>() == "hidden");
+  }
 }
 
 }  // namespace zol

@@ -126,6 +126,11 @@ class PlainComponentView : public ComponentView {
   PlainComponentView(ComponentContext& context, int tag, std::string className);
   UIView& view() override { return *view_; }
 
+ protected:
+  // The style the view's layer shows: backgroundColor, opacity, borderRadius and
+  // overflow ("hidden" clips the children).
+  void applyProperty(std::string_view name, const Value& value) override;
+
  private:
   std::shared_ptr<UIView> view_;
 };

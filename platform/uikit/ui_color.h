@@ -2,6 +2,7 @@
 // UIColor and UIFont of the headless UIKit model: plain values.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/value.h"
@@ -12,6 +13,9 @@ struct UIColor {
   double red = 0, green = 0, blue = 0, alpha = 1;
   // A 32-bit ARGB value as the script runtime hands colours over.
   static UIColor fromARGB(std::uint32_t argb);
+  // A colour as the script runtime hands it over: a 32-bit ARGB number, or a
+  // "#rgb"/"#rrggbb"/"#rrggbbaa" string. None for null or anything else.
+  static std::optional<UIColor> fromScriptValue(const Value& value);
   // "#rrggbb" or "#rrggbbaa".
   std::string hexString() const;
   friend bool operator==(const UIColor&, const UIColor&) = default;

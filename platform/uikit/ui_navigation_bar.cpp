@@ -32,6 +32,7 @@ void UINavigationBar::showItems(const UINavigationItem& top, std::string backTit
   left_ = top.leftBarButtonItems;
   right_ = top.rightBarButtonItems;
   titleView_ = top.titleView;
+  appearance_ = top.standardAppearance;
   placeItemViews();
 }
 

@@ -36,6 +36,8 @@ class UINavigationBar : public UIView {
   const std::vector<UIBarButtonItemPointer>& leftItems() const { return left_; }
   const std::vector<UIBarButtonItemPointer>& rightItems() const { return right_; }
   const std::string& backButtonTitle() const { return backTitle_; }
+  // The top item's standard appearance (none: the system's).
+  const std::optional<UINavigationBarAppearance>& appearance() const { return appearance_; }
 
   std::optional<UIColor> tintColor;
   bool prefersLargeTitles = false;
@@ -55,6 +57,7 @@ class UINavigationBar : public UIView {
   std::shared_ptr<UIButton> backButton_;
   std::string title_;
   std::string backTitle_;
+  std::optional<UINavigationBarAppearance> appearance_;
   std::vector<UIBarButtonItemPointer> left_;
   std::vector<UIBarButtonItemPointer> right_;
   std::shared_ptr<UIView> titleView_;

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/uikit/animation_timeline.h"
 #include "platform/uikit/geometry.h"
+#include "platform/uikit/ui_color.h"
 #include "platform/uikit/ui_gesture_recognizer.h"
 #include "platform/value.h"
 
@@ -61,6 +63,15 @@ class UIView : public std::enable_shared_from_this<UIView> {
   static void animateOnTimeline(const std::shared_ptr<AnimationTimeline>& timeline,
                                 const std::function<void()>& animations);
   static void performWithoutAnimation(const std::function<void()>& changes);
+
+  // What the view's layer draws: a background (none: clear), rounded corners and,
+  // with clipsToBounds, its subviews cut to its rounded bounds.
+  const std::optional<UIColor>& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(std::optional<UIColor> color) { backgroundColor_ = color; }
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double radius) { cornerRadius_ = radius > 0 ? radius : 0; }
+  bool clipsToBounds() const { return clipsToBounds_; }
+  void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
 
   bool isHidden() const { return hidden_; }
   virtual void setHidden(bool hidden) { hidden_ = hidden; }
@@ -139,6 +150,9 @@ class UIView : public std::enable_shared_from_this<UIView> {
 
   bool hidden_ = false;
   double alpha_ = 1;
+  std::optional<UIColor> backgroundColor_;
+  double cornerRadius_ = 0;
+  bool clipsToBounds_ = false;
   Transform transform_;
   bool userInteractionEnabled_ = true;
   bool accessibilityViewIsModal_ = false;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/value.h"
+
 namespace zol {
 namespace {
 
@@ -63,6 +65,22 @@ TEST(CommandLineTest, ChecksThatControlTakesOneCommandOrStandardInput) {
   EXPECT_FALSE(std::get<ControlOptions>(*lines).deviceData);
 }
 
+TEST(CommandLineTest, ChecksThatSnapshotSendsTheSnapshotCommandWithAnAbsolutePath) {
+  auto relative = parse({"snapshot", "--device-data", "/d", "shots/../out.png", "--app", "com.zol.app"});
+  ASSERT_TRUE(relative) << relative.error().message;
+  const auto& options = std::get<ControlOptions>(*relative);
+  EXPECT_EQ(options.app, "com.zol.app");
+  EXPECT_EQ(options.deviceData, std::filesystem::path("/d"));
+  EXPECT_FALSE(options.readStandardInput);
+  Value command = Value::parse(options.command);
+  EXPECT_EQ(command["cmd"], "snapshot");
+  EXPECT_EQ(command["path"], (std::filesystem::current_path() / "out.png").string());
+
+  auto absolute = parse({"snapshot", "/tmp/a \"b\".png"});
+  ASSERT_TRUE(absolute) << absolute.error().message;
+  EXPECT_EQ(Value::parse(std::get<ControlOptions>(*absolute).command)["path"], "/tmp/a \"b\".png");
+}
+
 struct BadArgumentsCase {
   const char* name;
   std::vector<std::string_view> arguments;
@@ -105,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgumentsCase{"ControlAppTwice", {"control", "-", "--app", "a", "--app", "b"},
                                        "--app given twice"},
                       BadArgumentsCase{"ControlEmptyDeviceData", {"control", "-", "--device-data", ""},
-                                       "--device-data needs a value"}),
+                                       "--device-data needs a value"},
+                      BadArgumentsCase{"SnapshotWithoutFile", {"snapshot", "--app", "a"}, "snapshot needs the PNG file"},
+                      BadArgumentsCase{"SnapshotTwoFiles", {"snapshot", "a.png", "b.png"}, "snapshot takes one file"},
+                      BadArgumentsCase{"SnapshotStandardInput", {"snapshot", "-"}, "unknown option \"-\" for snapshot"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

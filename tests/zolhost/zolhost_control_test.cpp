@@ -90,6 +90,30 @@ TEST_F(ZolhostControlTest, ChecksThatControlReachesTheRunningHostAndExitsWithThe
   EXPECT_FALSE(std::filesystem::exists(socketOf(kIdentifier))) << "the socket goes with the host";
 }
 
+TEST_F(ZolhostControlTest, ChecksThatSnapshotWritesTheRunningHostsScreenWithControlsStatuses) {
+  writeApp(kIdleApp);
+  auto host = startHost(appDirectory());
+  auto snapshot = [&](const std::filesystem::path& out) {
+    return runChild({ZOLHOST_PATH, "snapshot", "--device-data", deviceData().string(), out.string()});
+  };
+  std::filesystem::path out = deviceData().parent_path() / "screen.png";
+  ChildResult taken = snapshot(out);
+  EXPECT_EQ(taken.status, 0) << taken.output << taken.errorOutput;
+  auto answers = answerLines(taken.output);
+  ASSERT_EQ(answers.size(), 1u) << taken.output;
+  EXPECT_EQ(answers[0]["path"], std::filesystem::weakly_canonical(out).string());
+  EXPECT_GT(answers[0]["width"].get<int>(), 0);
+  EXPECT_GT(std::filesystem::file_size(out), 0u);
+
+  ChildResult noDirectory = snapshot(deviceData().parent_path() / "missing" / "screen.png");
+  EXPECT_EQ(noDirectory.status, 1) << noDirectory.output;
+  EXPECT_NE(noDirectory.output.find("no directory"), std::string::npos) << noDirectory.output;
+
+  host->write("{\"cmd\":\"quit\"}\n");
+  EXPECT_EQ(host->wait(), 0) << host->errorOutput();
+  EXPECT_EQ(snapshot(out).status, 2) << "no host runs there any more";
+}
+
 TEST_F(ZolhostControlTest, ChecksThatControlSaysWhenNoHostOrSeveralHostsRunOnTheDevice) {
   ChildResult nobody = control({R"({"cmd":"describe"})"});
   EXPECT_EQ(nobody.status, 2);

@@ -413,6 +413,59 @@ void WebKitEngineView::clickAt(double x, double y) {
 
 void WebKitEngineView::terminateWebProcess() { webkit_web_view_terminate_web_process(webView_.get()); }
 
+namespace {
+// WebKit's surface may be of any kind; drawing it onto an image surface gives plain rows.
+RasterImage rasterFrom(cairo_surface_t* surface) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_t* probe = cairo_create(surface);
+  cairo_clip_extents(probe, &x1, &y1, &x2, &y2);
+  cairo_destroy(probe);
+  RasterImage image;
+  image.width = static_cast<int>(x2 - x1);
+  image.height = static_cast<int>(y2 - y1);
+  if (image.empty()) return image;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  cairo_surface_t* target = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(image.pixels.data()), CAIRO_FORMAT_ARGB32, image.width, image.height,
+      image.width * 4);
+  cairo_t* cr = cairo_create(target);
+  cairo_set_source_surface(cr, surface, -x1, -y1);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(target);
+  return image;
+}
+}  // namespace
+
+void WebKitEngineView::snapshotVisiblePage(std::function<void(Expected<RasterImage>)> completion) {
+  using Completion = std::function<void(Expected<RasterImage>)>;
+  auto* pending = new Pending<Completion>{alive_, std::move(completion)};
+  webkit_web_view_get_snapshot(
+      webView_.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending<Completion>> pending(static_cast<Pending<Completion>*>(data));
+        GError* error = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (pending->alive.expired() || !pending->completion) {
+          if (surface) cairo_surface_destroy(surface);
+          if (error) g_error_free(error);
+          return;
+        }
+        if (!surface) {
+          auto failure = Error::make("web", 2, error && error->message ? error->message : "no page picture");
+          if (error) g_error_free(error);
+          pending->completion(unexpected(std::move(failure)));
+          return;
+        }
+        RasterImage image = rasterFrom(surface);
+        cairo_surface_destroy(surface);
+        pending->completion(std::move(image));
+      },
+      pending);
+}
+
 // Navigation policy.
 
 gboolean WebKitEngineView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

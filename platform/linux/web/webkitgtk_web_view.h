@@ -65,6 +65,7 @@ class WebKitEngineView final : public WebEngineView {
   void executeEditingCommand(EditingCommand command) override;
   void clickAt(double x, double y) override;
   void terminateWebProcess() override;
+  void snapshotVisiblePage(std::function<void(Expected<RasterImage>)> completion) override;
 
   // The engine view of a WebKit view, if it is one.
   static WebKitEngineView* fromWebView(WebKitWebView* webView);

@@ -48,4 +48,21 @@ ZolhostRun runUntilResult(const std::vector<std::string>& arguments) {
   return run;
 }
 
+std::string withBundleHelpers(std::string_view script) {
+  constexpr std::string_view kHelpers = R"JS(
+const send = command => DeviceControl.send(command);
+const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
+async function until(predicate, what) {
+  for (let i = 0; i < 1000; i++) {
+    if (await predicate()) return;
+    await wait(20);
+  }
+  throw new Error('never happened: ' + what);
+}
+)JS";
+  std::string bundle(kHelpers);
+  bundle += script;
+  return bundle;
+}
+
 }  // namespace zol::testing

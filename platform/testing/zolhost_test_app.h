@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/testing/temporary_directory.h"
@@ -47,5 +48,10 @@ struct ZolhostRun {
 };
 
 ZolhostRun runUntilResult(const std::vector<std::string>& arguments);
+
+// `script` after what test bundles share: send(command) is DeviceControl.send,
+// wait(ms) a timer's promise, and until(predicate, what) polls the predicate (which
+// may be async) every 20 ms, throwing "never happened: <what>" after 20 s.
+std::string withBundleHelpers(std::string_view script);
 
 }  // namespace zol::testing

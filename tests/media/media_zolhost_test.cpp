@@ -20,8 +20,6 @@ namespace {
 
 constexpr const char* kBundle = R"JS(
 AppRegistry.registerComponent('ZOLMobile', () => {});
-const send = command => DeviceControl.send(command);
-const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
 // A picker command answers ok:false until the picker is up.
 async function whenShown(command) {
   for (let i = 0; i < 250; i++) {
@@ -59,9 +57,9 @@ TEST(MediaZolhostTest, checksABundlePicksCapturesAndConvertsThroughDeviceControl
   writeBytes(photo, makeJpeg(4000, 3000));
   auto movie = media.path() / "take.mov";
   makeMovie(movie, 64, 48, 1);
-  ZolhostTestApp app("com.zol.mobile.mediatest", "const PHOTO = " + Value(photo.string()).dump() +
-                                                    ";\nconst MOVIE = " + Value(movie.string()).dump() + ";\n" +
-                                                    kBundle);
+  ZolhostTestApp app("com.zol.mobile.mediatest",
+                     withBundleHelpers("const PHOTO = " + Value(photo.string()).dump() + ";\nconst MOVIE = " +
+                                       Value(movie.string()).dump() + ";\n" + kBundle));
   auto container = app.container();
   auto run = runUntilResult(app.runArguments(ZOLHOST_PATH));
   ASSERT_EQ(run.status, 0) << run.transcript();

@@ -19,15 +19,6 @@ namespace {
 constexpr const char* kBundle = R"JS(
 const events = [];
 const record = name => event => events.push(name + ' ' + JSON.stringify(event || {}));
-const send = command => DeviceControl.send(command);
-const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
-async function until(predicate, what) {
-  for (let i = 0; i < 250; i++) {
-    if (predicate()) return;
-    await wait(20);
-  }
-  throw new Error('never happened: ' + what);
-}
 const heard = prefix => events.filter(e => e.startsWith(prefix));
 let tabs, homeStack;
 const screens = {};
@@ -115,15 +106,6 @@ AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
 constexpr const char* kMoreBundle = R"JS(
 const events = [];
 const record = name => event => events.push(name + ' ' + JSON.stringify(event || {}));
-const send = command => DeviceControl.send(command);
-const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
-async function until(predicate, what) {
-  for (let i = 0; i < 250; i++) {
-    if (predicate()) return;
-    await wait(20);
-  }
-  throw new Error('never happened: ' + what);
-}
 const heard = prefix => events.filter(e => e.startsWith(prefix));
 AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
   const tabs = UIManager.createView('TabBarHostView', {
@@ -165,7 +147,7 @@ std::vector<std::string> eventsOf(const Value& result) {
 }
 
 TEST(HeadersTabsZolhostTest, checksHeaderButtonsSearchAndTabSelectionThroughDeviceControl) {
-  ZolhostTestApp app("com.zol.mobile.headerstabs", kBundle);
+  ZolhostTestApp app("com.zol.mobile.headerstabs", withBundleHelpers(kBundle));
   auto run = runUntilResult(app.runArguments(ZOLHOST_PATH));
   ASSERT_EQ(run.status, 0) << run.transcript();
   ASSERT_TRUE(run.result) << run.transcript();
@@ -207,7 +189,7 @@ TEST(HeadersTabsZolhostTest, checksHeaderButtonsSearchAndTabSelectionThroughDevi
 }
 
 TEST(HeadersTabsZolhostTest, checksTheMoreListOfSevenTabsThroughDeviceControl) {
-  ZolhostTestApp app("com.zol.mobile.morelist", kMoreBundle);
+  ZolhostTestApp app("com.zol.mobile.morelist", withBundleHelpers(kMoreBundle));
   auto run = runUntilResult(app.runArguments(ZOLHOST_PATH));
   ASSERT_EQ(run.status, 0) << run.transcript();
   ASSERT_TRUE(run.result) << run.transcript();

@@ -28,15 +28,6 @@ const events = [];
 const got = {};
 const record = name => event => events.push([name, event || {}]);
 const heard = name => events.filter(e => e[0] === name);
-const send = command => DeviceControl.send(command);
-const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
-async function until(predicate, what) {
-  for (let i = 0; i < 1000; i++) {
-    if (await predicate()) return;
-    await wait(20);
-  }
-  throw new Error('never happened: ' + what);
-}
 function scrollViewOf(node) {
   if (node.className === 'WKScrollView') return node;
   for (const child of node.subviews || []) {
@@ -115,7 +106,7 @@ TEST(WebInteractionZolhostTest, checksScrollingRefreshEditMenuAndKeyboardRepairT
     return FakeHttpService::Answer{200, kPage, "text/html; charset=utf-8"};
   });
   std::string pageUrl = server.baseAddress() + "/page";
-  ZolhostTestApp app("com.zol.mobile.webinteraction", "const PAGE_URL = " + Value(pageUrl).dump() + ";\n" + kBundle);
+  ZolhostTestApp app("com.zol.mobile.webinteraction", withBundleHelpers("const PAGE_URL = " + Value(pageUrl).dump() + ";\n" + kBundle));
   auto run = runUntilResult(app.runArguments(ZOLHOST_PATH));
   ASSERT_EQ(run.status, 0) << run.transcript();
   ASSERT_TRUE(run.result) << run.transcript();

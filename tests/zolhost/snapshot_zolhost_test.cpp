@@ -19,8 +19,6 @@ namespace zol::testing {
 namespace {
 
 constexpr const char* kBundle = R"JS(
-const send = command => DeviceControl.send(command);
-const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
 let loaded = false;
 AppRegistry.registerComponent('ZOLMobile', ({rootTag}) => {
   const top = UIManager.createView('View', {backgroundColor: '#FF0000'});
@@ -63,7 +61,7 @@ Pixel pixelAt(cairo_surface_t* surface, int x, int y) {
 }
 
 TEST(SnapshotZolhostTest, checksThatTheScreenPictureShowsViewsAndTheWebPageAndRefusesBadPaths) {
-  ZolhostTestApp app("com.zol.mobile.snapshot", kBundle);
+  ZolhostTestApp app("com.zol.mobile.snapshot", withBundleHelpers(kBundle));
   auto run = runUntilResult(app.runArguments(ZOLHOST_PATH));
   ASSERT_EQ(run.status, 0) << run.transcript();
   ASSERT_TRUE(run.result) << run.transcript();

@@ -23,12 +23,7 @@ class UnavailableHttpsClient final : public HttpsClient {
 };
 
 Expected<HttpsModuleEntry*> loadEntry() {
-  auto module = LoadableModule::open(kHttpsModuleFile);
-  if (!module) return unexpected(std::move(module).error());
-  auto entry = module->function<HttpsModuleEntry>(kHttpsModuleEntry);
-  // Clients made by the module run its code: it stays for the process.
-  static LoadableModule kept = std::move(module).value();
-  return entry;
+  return LoadableModule::openEntry<HttpsModuleEntry>(kHttpsModuleFile, kHttpsModuleEntry);
 }
 
 }  // namespace

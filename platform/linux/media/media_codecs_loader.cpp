@@ -9,12 +9,8 @@ namespace zol {
 namespace {
 
 Expected<const MediaCodecs*> loadCodecs() {
-  auto module = LoadableModule::open(kMediaCodecsModuleFile);
-  if (!module) return unexpected(std::move(module).error());
-  auto entry = module->function<MediaCodecsModuleEntry>(kMediaCodecsModuleEntry);
+  auto entry = LoadableModule::openEntry<MediaCodecsModuleEntry>(kMediaCodecsModuleFile, kMediaCodecsModuleEntry);
   if (!entry) return unexpected(std::move(entry).error());
-  // Images made by the module point into it: it stays for the process.
-  static LoadableModule kept = std::move(module).value();
   return (*entry)();
 }
 

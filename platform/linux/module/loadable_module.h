@@ -37,6 +37,17 @@ class LoadableModule {
     return reinterpret_cast<Function*>(*address);
   }
 
+  // The function `name` of the module `fileName`, which then stays loaded until the
+  // process ends: what the function makes runs the module's code.
+  template <typename Function>
+  static Expected<Function*> openEntry(std::string_view fileName, const char* name) {
+    auto module = open(fileName);
+    if (!module) return unexpected(std::move(module).error());
+    auto entry = module->function<Function>(name);
+    module->handle_ = nullptr;
+    return entry;
+  }
+
  private:
   LoadableModule(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   Expected<void*> symbol(const char* name) const;

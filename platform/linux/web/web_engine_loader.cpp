@@ -11,12 +11,7 @@ namespace zol::web {
 namespace {
 
 Expected<WebEngineModuleEntry*> loadEntry() {
-  auto module = LoadableModule::open(kWebEngineModuleFile);
-  if (!module) return unexpected(std::move(module).error());
-  auto entry = module->function<WebEngineModuleEntry>(kWebEngineModuleEntry);
-  // The engine's objects live as long as the process: the module stays with them.
-  static LoadableModule kept = std::move(module).value();
-  return entry;
+  return LoadableModule::openEntry<WebEngineModuleEntry>(kWebEngineModuleFile, kWebEngineModuleEntry);
 }
 
 }  // namespace

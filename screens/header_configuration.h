@@ -6,6 +6,7 @@
 namespace zol {
 
 class UINavigationController;
+class UIViewController;
 
 class HeaderConfiguration {
  public:
@@ -15,6 +16,9 @@ class HeaderConfiguration {
   virtual bool translucent() const = 0;
   // After each layout pass of the navigation controller whose top screen this is.
   virtual void navigationDidLayout(UINavigationController& /*navigation*/) {}
+  // The screen, shown by `controller`, leaves its stack in the view layer's current
+  // transaction (nothing of it applied yet).
+  virtual void screenWillUnmountInCurrentTransaction(UIViewController& /*controller*/) {}
 };
 
 }  // namespace zol

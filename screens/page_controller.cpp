@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/uikit/ui_navigation_controller.h"
+#include "platform/uikit/ui_snapshot_view.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/header_configuration.h"
 #include "screens/interaction_manager.h"
@@ -12,15 +13,6 @@
 #include "screens/page_view.h"
 
 namespace zol {
-
-namespace {
-// A still image of a view that leaves, so a following pop animation shows its content.
-class SnapshotView : public UIView {
- public:
-  using UIView::UIView;
-  std::string className() const override { return "UISnapshotView"; }
-};
-}  // namespace
 
 PageController::PageController(PageView& screen, std::shared_ptr<UIView> view) : screen_(&screen) {
   setView(std::move(view));
@@ -46,7 +38,8 @@ void PageController::replaceViewWithSnapshot() {
   auto original = viewPointer();
   UIView* superview = original->superview();
   if (!original->window() || !superview) return;
-  auto snapshot = std::make_shared<SnapshotView>(original->frame());
+  // A still picture of the leaving view, so a following pop animation shows its content.
+  auto snapshot = snapshotView(*original);
   snapshot->setTag(original->tag());
   auto& siblings = superview->subviews();
   std::size_t index = static_cast<std::size_t>(
@@ -181,6 +174,7 @@ void PageController::commitLayoutState(bool nativeModal) {
 void PageController::willMoveToParentViewController(UIViewController* parent) {
   // Containment outside a navigation transition marks the move as UIKit does.
   if (parent) {
+    if (screen_) screen_->restoreInsetAdjustmentIfAsked();
     setMovingToParent(true);
     leavingByDeclaration_ = false;
     removedFromParent_ = false;

@@ -1,10 +1,12 @@
 #include "screens/page_header_item_view.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/script/class_registry.h"
 #include "platform/uikit/ui_navigation_bar.h"
+#include "platform/uikit/ui_snapshot_view.h"
 #include "screens/header_search_view.h"
 #include "screens/page_header_view.h"
 #include "screens/script_values.h"
@@ -77,6 +79,15 @@ void PageHeaderItemView::reportFrame() {
   // The script application keeps the item's width; the bar decides its height.
   context().updateLayoutState(tag(), LayoutState{Size{kUnboundedDimension, inBar.size.height}, Point{0, 0}},
                               synchronousStateUpdates_ ? LayoutStateCommit::Immediate : LayoutStateCommit::Asynchronous);
+}
+
+void PageHeaderItemView::captureSnapshot() {
+  if (view_->window()) snapshot_ = snapshotView(*view_);
+}
+
+std::shared_ptr<UIView> PageHeaderItemView::takeSnapshot() {
+  auto snapshot = std::exchange(snapshot_, nullptr);
+  return snapshot ? snapshot : snapshotView(*view_);
 }
 
 void PageHeaderItemView::invalidate() { wrapper_.reset(); }

@@ -31,6 +31,12 @@ class PageHeaderItemView : public ComponentView {
   ComponentView* firstChild() const { return firstChild_; }
 
   void setHeader(PageHeaderView* header) { header_ = header; }
+  // A still picture of the item as it shows now, kept for takeSnapshot (nothing while
+  // the item is not in a window).
+  void captureSnapshot();
+  // The picture captured last, else one taken now; either way the kept one is dropped.
+  std::shared_ptr<UIView> takeSnapshot();
+  void forgetSnapshot() { snapshot_.reset(); }
   // Sends the item's height to the layout tree when its frame in the navigation bar
   // changed; nothing while the item is not in a bar.
   void reportFrame();
@@ -50,6 +56,7 @@ class PageHeaderItemView : public ComponentView {
   ComponentView* firstChild_ = nullptr;
   bool synchronousStateUpdates_ = false;
   std::optional<Rect> lastFrameSent_;
+  std::shared_ptr<UIView> snapshot_;
 };
 
 }  // namespace zol

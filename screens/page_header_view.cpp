@@ -11,6 +11,7 @@
 #include "screens/page_controller.h"
 #include "screens/page_header_item_view.h"
 #include "screens/page_view.h"
+#include "screens/script_values.h"
 
 namespace zol {
 
@@ -37,7 +38,8 @@ PageHeaderView* headerOf(UIViewController* controller) {
 
 PageHeaderView::PageHeaderView(ComponentContext& context, int tag)
     : ComponentView(context, tag), view_(std::make_shared<HeaderUIView>()),
-      imageLoader_(std::make_shared<LocalImageLoader>(context.environment())) {
+      imageLoader_(std::make_shared<LocalImageLoader>(context.environment())),
+      backImage_(imageLoader_, [this] { backImageArrived(); }) {
   view_->setTag(tag);
   view_->setHidden(true);
 }
@@ -106,17 +108,66 @@ BarButtonHandlers PageHeaderView::handlers() {
   return result;
 }
 
-UIImagePointer PageHeaderView::backIndicatorImage() const {
+UIImagePointer PageHeaderView::backIndicatorImage(UIViewController& controller) {
   for (PageHeaderItemView* item : items_) {
     if (item->type() != HeaderItemType::Back || !item->firstChild()) continue;
-    const Value& source = item->firstChild()->props().contains("source") ? item->firstChild()->props()["source"] : Value();
-    UIImage image;
-    image.name = source.is_object() && source.contains("uri") && source["uri"].is_string() ? source["uri"].get<std::string>()
-                                                                                           : "back";
-    image.size = item->firstChild()->view().frame().size;
-    return std::make_shared<const UIImage>(std::move(image));
+    ComponentView& imageView = *item->firstChild();
+    const Value* source = imageSourceOf(imageView.props());
+    if (!source) {
+      UIImage image;
+      image.name = "back";
+      image.size = imageView.view().frame().size;
+      return std::make_shared<const UIImage>(std::move(image));
+    }
+    if (std::optional<UIImagePointer> loaded = backImage_.imageFor(*source)) return *loaded;
+    // No image yet: the image view takes its source's size, and a transition under way
+    // goes without the back button rather than with an empty arrow.
+    Size size{numberOr(member(*source, "width"), 0), numberOr(member(*source, "height"), 0)};
+    if (size.width > 0 && size.height > 0) {
+      Rect frame = imageView.view().frame();
+      frame.size = size;
+      imageView.view().setFrame(frame);
+    }
+    hideBackButtonUntilTransitionEnds(controller);
+    return std::make_shared<const UIImage>();
   }
   return nullptr;
+}
+
+void PageHeaderView::backImageArrived() {
+  PageView* page = screen();
+  PageController* controller = page ? page->controller() : nullptr;
+  UIViewControllerTransitionCoordinator* transition = controller ? controller->transitionCoordinator() : nullptr;
+  if (!transition) {
+    updateControllerIfVisible();
+    return;
+  }
+  // A transition under way is not disturbed: the image shows once it ends.
+  std::weak_ptr<bool> alive = alive_;
+  transition->animateAlongsideTransition(nullptr, [this, alive](UIViewControllerTransitionContext&) {
+    if (!alive.expired()) updateControllerIfVisible();
+  });
+}
+
+void PageHeaderView::hideBackButtonUntilTransitionEnds(UIViewController& controller) {
+  UIViewControllerTransitionCoordinator* transition = controller.transitionCoordinator();
+  if (!transition || transition == transitionHidingBackButton_.lock().get()) return;
+  transitionHidingBackButton_ = transition->weak_from_this();
+  std::weak_ptr<UIViewController> weakController = controller.weak_from_this();
+  std::weak_ptr<bool> alive = alive_;
+  transition->animateAlongsideTransition(
+      [weakController](UIViewControllerTransitionContext&) {
+        auto target = weakController.lock();
+        if (!target) return;
+        target->navigationItem().hidesBackButton = true;
+        UINavigationController* navigation = target->navigationController();
+        if (navigation && navigation->topViewController() == target.get()) navigation->updateNavigationBar();
+      },
+      [this, alive, weakController](UIViewControllerTransitionContext&) {
+        auto target = weakController.lock();
+        // Applying again gives the back button back, with the image if it came.
+        if (!alive.expired() && target && headerOf(target.get()) == this) applyToController(*target, false);
+      });
 }
 
 void PageHeaderView::configureBackItem(UIViewController* previous) {
@@ -201,12 +252,13 @@ void PageHeaderView::applyToController(UIViewController& controller, bool animat
   } else {
     item.largeTitleDisplayMode = UINavigationItemLargeTitleDisplayMode::Never;
   }
-  UINavigationBarAppearance appearance = buildHeaderAppearance(properties_, backIndicatorImage());
+  // Before the back image, which may hide the back button for a transition.
+  item.hidesBackButton = properties_.hideBackButton;
+  item.leftItemsSupplementBackButton = properties_.backButtonInCustomView;
+  UINavigationBarAppearance appearance = buildHeaderAppearance(properties_, backIndicatorImage(controller));
   item.standardAppearance = appearance;
   item.compactAppearance = appearance;
   item.scrollEdgeAppearance = buildScrollEdgeAppearance(properties_, appearance);
-  item.hidesBackButton = properties_.hideBackButton;
-  item.leftItemsSupplementBackButton = properties_.backButtonInCustomView;
 
   item.titleView.reset();
   std::vector<UIBarButtonItemPointer> left;
@@ -258,10 +310,53 @@ void PageHeaderView::mountChild(ComponentView& child, std::size_t index) {
 void PageHeaderView::unmountChild(ComponentView& child, std::size_t) {
   auto found = std::find(items_.begin(), items_.end(), &child);
   if (found == items_.end()) return;
-  (*found)->setHeader(nullptr);
+  PageHeaderItemView& item = **found;
+  item.setHeader(nullptr);
   items_.erase(found);
+  auto leaving = leavingController_.lock();
+  if (leaving && item.view().window() && keepSnapshotInNavigationItem(item, *leaving)) return;
+  item.forgetSnapshot();
   child.view().removeFromSuperview();
   updateControllerIfVisible();
+}
+
+void PageHeaderView::screenWillUnmountInCurrentTransaction(UIViewController& controller) {
+  leavingController_ = controller.weak_from_this();
+  // Pictures of now, before anything of the transaction (an item's content leaving
+  // first, say) changes what the items show.
+  for (PageHeaderItemView* item : items_) item->captureSnapshot();
+  std::weak_ptr<bool> alive = alive_;
+  context().environment().dispatch.mainQueue()->post([this, alive] {
+    if (alive.expired()) return;
+    leavingController_.reset();
+    for (PageHeaderItemView* item : items_) item->forgetSnapshot();
+  });
+}
+
+bool PageHeaderView::keepSnapshotInNavigationItem(PageHeaderItemView& item, UIViewController& controller) {
+  UINavigationItem& navigationItem = controller.navigationItem();
+  auto placeIn = [&](std::vector<UIBarButtonItemPointer>& buttons) {
+    std::shared_ptr<UIView> snapshot = item.takeSnapshot();
+    for (auto& button : buttons) {
+      if (button && button->customView.get() == &item.view()) button->customView = snapshot;
+    }
+  };
+  switch (item.type()) {
+    case HeaderItemType::Left: placeIn(navigationItem.leftBarButtonItems); break;
+    case HeaderItemType::Right: placeIn(navigationItem.rightBarButtonItems); break;
+    case HeaderItemType::Title:
+    case HeaderItemType::Center:
+    case HeaderItemType::Back:
+    case HeaderItemType::SearchBar: navigationItem.titleView = item.takeSnapshot(); break;
+    default:
+      log::error(std::string(kLog), "Unhandled header item type " + std::to_string(static_cast<int>(item.type())) +
+                                        "; nothing takes the item's place while its screen leaves");
+      return false;
+  }
+  // UIKit's bar follows changes of the item it shows; the model's is told.
+  UINavigationController* navigation = controller.navigationController();
+  if (navigation && navigation->topViewController() == &controller) navigation->updateNavigationBar();
+  return true;
 }
 
 void PageHeaderView::scheduleApplyAfterTransaction() {
@@ -286,6 +381,7 @@ void PageHeaderView::prepareForRecycle() {
   initialPropertiesApplied_ = false;
   items_.clear();
   lastLayout_.reset();
+  leavingController_.reset();
 }
 
 void PageHeaderView::navigationDidLayout(UINavigationController& navigation) {

@@ -10,6 +10,7 @@
 
 #include "platform/script/component_view.h"
 #include "platform/uikit/ui_navigation_controller.h"
+#include "screens/back_indicator_image.h"
 #include "screens/header_bar_buttons.h"
 #include "screens/header_configuration.h"
 #include "screens/header_properties.h"
@@ -35,6 +36,10 @@ class PageHeaderView : public ComponentView, public HeaderConfiguration {
   // Sends the bar's size and the insets beside its items to the layout tree when they
   // changed, then has every item report its frame in the bar.
   void navigationDidLayout(UINavigationController& navigation) override;
+  // Items unmounted in this transaction while in a window stay in `controller`'s
+  // navigation item as pictures of themselves, so the bar does not go blank while the
+  // screen leaves.
+  void screenWillUnmountInCurrentTransaction(UIViewController& controller) override;
 
   // The screen this header is mounted in (null when unmounted).
   PageView* screen() const;
@@ -64,7 +69,12 @@ class PageHeaderView : public ComponentView, public HeaderConfiguration {
   void applyTint(UINavigationController& navigation, bool animated, bool barWasVisible);
   void scheduleApplyAfterTransaction();
   BarButtonHandlers handlers();
-  UIImagePointer backIndicatorImage() const;
+  // The "back" item's image; an empty one while it loads.
+  UIImagePointer backIndicatorImage(UIViewController& controller);
+  void hideBackButtonUntilTransitionEnds(UIViewController& controller);
+  void backImageArrived();
+  // False when the item's type has no place to keep its picture.
+  bool keepSnapshotInNavigationItem(PageHeaderItemView& item, UIViewController& controller);
   struct HeaderLayout {
     Size barSize;
     EdgeInsets insets;
@@ -75,6 +85,10 @@ class PageHeaderView : public ComponentView, public HeaderConfiguration {
   HeaderProperties properties_;
   std::vector<PageHeaderItemView*> items_;
   std::shared_ptr<ImageLoader> imageLoader_;
+  BackIndicatorImage backImage_;
+  std::weak_ptr<UIViewControllerTransitionContext> transitionHidingBackButton_;
+  // The controller of the screen that leaves in the current transaction.
+  std::weak_ptr<UIViewController> leavingController_;
   bool initialPropertiesApplied_ = false;
   bool hiddenOrTranslucentChanged_ = false;
   bool applyScheduled_ = false;

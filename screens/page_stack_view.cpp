@@ -155,6 +155,10 @@ void PageStackView::unmountChild(ComponentView& child, std::size_t /*index*/) {
   scheduleReconcile();
 }
 
+void PageStackView::childWillUnmountInTransaction(ComponentView& child) {
+  if (auto* screen = dynamic_cast<PageView*>(&child)) screen->markForUnmountInCurrentTransaction();
+}
+
 void PageStackView::forgetScreen(const PageView* screen) {
   children_.erase(std::remove(children_.begin(), children_.end(), screen), children_.end());
   std::replace(lastDeclared_.begin(), lastDeclared_.end(), screen, static_cast<const PageView*>(nullptr));

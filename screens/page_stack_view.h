@@ -40,6 +40,7 @@ class PageStackView : public ComponentView, public UINavigationControllerDelegat
 
   void mountChild(ComponentView& child, std::size_t index) override;
   void unmountChild(ComponentView& child, std::size_t index) override;
+  void childWillUnmountInTransaction(ComponentView& child) override;
   void prepareForRecycle() override;
   void invalidate() override;
 

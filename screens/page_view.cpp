@@ -17,6 +17,7 @@
 #include "screens/page_stack_view.h"
 #include "screens/safe_area_provider.h"
 #include "screens/sheet_control.h"
+#include "screens/tab_page_view.h"
 
 namespace zol {
 
@@ -159,6 +160,23 @@ void PageView::unmountChild(ComponentView& child, std::size_t index) {
     content_ = nullptr;
   }
   ComponentView::unmountChild(child, index);
+}
+
+void PageView::markForUnmountInCurrentTransaction() {
+  if (header_ && controller_) header_->screenWillUnmountInCurrentTransaction(*controller_);
+}
+
+void PageView::restoreInsetAdjustmentIfAsked() {
+  // Before it is added, the screen's view may have no superview yet: the search then
+  // starts at the component that mounted it.
+  UIView* start = view_->superview() ? view_->superview() : parent_ ? &parent_->view() : nullptr;
+  for (UIView* ancestor = start; ancestor; ancestor = ancestor->superview()) {
+    auto* tab = ancestor->tag() != 0 ? dynamic_cast<TabPageView*>(context().componentForTag(ancestor->tag())) : nullptr;
+    if (!tab) continue;
+    // The nearest tab decides.
+    if (tab->restoresInsetAdjustment()) restoreAutomaticInsetAdjustment(*view_);
+    return;
+  }
 }
 
 void PageView::willMoveToOrFromWindow() {

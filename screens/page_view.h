@@ -68,6 +68,13 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   void sendHeaderHeight(double height);
   void sendDismissCount(std::string_view name, int dismissCount);
 
+  // The stack is about to apply a transaction that removes this screen: the header
+  // keeps what the bar shows of it while the screen leaves.
+  void markForUnmountInCurrentTransaction();
+  // Before the controller is added to a parent: a tab above that asks for it gives the
+  // first scroll view (following first subviews) automatic content-inset adjustment back.
+  void restoreInsetAdjustmentIfAsked();
+
   void mountChild(ComponentView& child, std::size_t index) override;
   void unmountChild(ComponentView& child, std::size_t index) override;
   // Releases the controller on the next main-queue turn.

@@ -121,12 +121,15 @@ void TabPageView::mountChild(ComponentView& child, std::size_t index) {
   }
 }
 
-void TabPageView::restoreInsetAdjustment() {
-  if (!restoresInsetAdjustment_) return;
-  UIScrollView* scroll = firstScrollView(*view_);
+void restoreAutomaticInsetAdjustment(UIView& root) {
+  UIScrollView* scroll = firstScrollView(root);
   if (scroll && scroll->contentInsetAdjustmentBehavior() == UIScrollViewContentInsetAdjustmentBehavior::Never) {
     scroll->setContentInsetAdjustmentBehavior(UIScrollViewContentInsetAdjustmentBehavior::Automatic);
   }
+}
+
+void TabPageView::restoreInsetAdjustment() {
+  if (restoresInsetAdjustment_) restoreAutomaticInsetAdjustment(*view_);
 }
 
 void TabPageView::propsDidUpdate(const std::vector<std::string>& changed) {

@@ -41,6 +41,10 @@ class TabPageView : public ComponentView {
   void updateAccessibility();
   void sendEvent(std::string_view name) { emitEvent(name, Value::object()); }
 
+  // "overrideScrollViewContentInsetAdjustmentBehavior": screens inside the tab restore
+  // automatic content-inset adjustment before they are added to a parent.
+  bool restoresInsetAdjustment() const { return restoresInsetAdjustment_; }
+
   void invalidate() override;
   // The first child of the tab: "overrideScrollViewContentInsetAdjustmentBehavior"
   // gives the tab's first scroll view automatic inset adjustment back.
@@ -84,5 +88,9 @@ class TabPageView : public ComponentView {
   bool restoreAfterProperties_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The scroll view found by following first subviews of `root` gets automatic
+// content-inset adjustment when it had "never".
+void restoreAutomaticInsetAdjustment(UIView& root);
 
 }  // namespace zol

@@ -92,6 +92,9 @@ class ComponentView {
 
   virtual void mountChild(ComponentView& child, std::size_t index);
   virtual void unmountChild(ComponentView& child, std::size_t index);
+  // The view layer is about to apply a transaction that unmounts `child` from this
+  // view (it leaves the children or is deleted); nothing of it is applied yet.
+  virtual void childWillUnmountInTransaction(ComponentView& /*child*/) {}
   // Logs an error naming the command when a subclass does not know it.
   virtual void handleCommand(std::string_view command, const ValueList& arguments);
   // setFrame from the script application; the default sets view().frame.

@@ -38,6 +38,7 @@ ComponentView& MountingManager::createRoot(int tag) {
 
 void MountingManager::apply(MountingTransaction transaction) {
   commitPendingLayoutStates();
+  announceUnmounts(transaction);
   for (auto& operation : transaction) std::visit([this](auto& concrete) { apply(concrete); }, operation);
 }
 
@@ -64,6 +65,36 @@ void MountingManager::invalidateAll() {
   // Views own their subviews; drop the tree before the components that own the views.
   nodes_.clear();
   recyclePools_.clear();
+}
+
+void MountingManager::announceUnmounts(const MountingTransaction& transaction) {
+  // Read from the tree as it stands before the transaction: parent and child tags.
+  std::vector<std::pair<int, int>> unmounts;
+  auto note = [&](int parent, int child) {
+    std::pair<int, int> entry{parent, child};
+    if (std::find(unmounts.begin(), unmounts.end(), entry) == unmounts.end()) unmounts.push_back(entry);
+  };
+  for (const auto& operation : transaction) {
+    if (const auto* children = std::get_if<mounting::SetChildren>(&operation)) {
+      auto parent = nodes_.find(children->tag);
+      if (parent == nodes_.end()) continue;
+      for (int child : parent->second.children) {
+        const auto& wanted = children->childTags;
+        if (std::find(wanted.begin(), wanted.end(), child) == wanted.end()) note(children->tag, child);
+      }
+    } else if (const auto* deletion = std::get_if<mounting::DeleteView>(&operation)) {
+      auto deleted = nodes_.find(deletion->tag);
+      if (deleted == nodes_.end()) continue;
+      if (deleted->second.parent != 0) note(deleted->second.parent, deletion->tag);
+      for (int child : deleted->second.children) note(deletion->tag, child);
+    }
+  }
+  for (const auto& [parentTag, childTag] : unmounts) {
+    auto parent = nodes_.find(parentTag);
+    auto child = nodes_.find(childTag);
+    if (parent == nodes_.end() || child == nodes_.end()) continue;
+    parent->second.component->childWillUnmountInTransaction(*child->second.component);
+  }
 }
 
 MountingManager::Node* MountingManager::node(int tag, std::string_view action) {

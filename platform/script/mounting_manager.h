@@ -77,7 +77,8 @@ class MountingManager {
 
   // Registers the root container under `tag`; returns it.
   ComponentView& createRoot(int tag);
-  // Applies the layout states still waiting, then the transaction in order.
+  // Applies the layout states still waiting, tells parents which children the
+  // transaction unmounts, then applies it in order.
   void apply(MountingTransaction transaction);
   // See ComponentContext::updateLayoutState. An asynchronous state is applied on the
   // next main-queue turn or before the next transaction, whichever comes first.
@@ -115,6 +116,8 @@ class MountingManager {
   void apply(mounting::SetFrame& operation);
   void apply(mounting::GetLayout& operation);
 
+  // Tells each parent of the children `transaction` will unmount, before any of it runs.
+  void announceUnmounts(const MountingTransaction& transaction);
   Node* node(int tag, std::string_view action);
   void detachFromParent(int tag);
   Rect layoutFrame(const Node& entry) const;

@@ -217,13 +217,13 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
   auto self = std::static_pointer_cast<UINavigationController>(shared_from_this());
   bool isPush = !listContains(previous, to.get());
   auto operation = isPush ? UINavigationControllerOperation::Push : UINavigationControllerOperation::Pop;
-  if (delegate_) delegate_->willShowViewController(*this, *to, animated);
-
   auto context = std::make_shared<UIViewControllerTransitionContext>(from, to, contentView().shared_from_this(), animated);
   transition_ = context;
   setTransitionContext(context);
   if (from) from->setTransitionContext(context);
   to->setTransitionContext(context);
+  // As in UIKit, the delegate hearing of the change already finds its coordinator.
+  if (delegate_) delegate_->willShowViewController(*this, *to, animated);
   bool fromLeaves = from && !removed.empty();
   bool toArrives = listContains(added, to.get());
   if (toArrives) to->setMovingToParent(true);

@@ -18,6 +18,7 @@
 #include "platform/testing/temporary_directory.h"
 #include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_scroll_view.h"
+#include "platform/uikit/ui_snapshot_view.h"
 #include "platform/uikit/ui_tab_bar.h"
 #include "platform/uikit/ui_window.h"
 
@@ -172,6 +173,36 @@ TEST_F(ScreenPictureTest, ChecksThatAScrollViewShowsItsContentAtItsOffset) {
   EXPECT_EQ(at(image, 200, 120), kRed) << "the last 50 points of the first block";
   EXPECT_EQ(at(image, 200, 200), kGreen);
   EXPECT_EQ(at(image, 200, 450), kWhite) << "content below the scroll view is cut";
+}
+
+TEST_F(ScreenPictureTest, ChecksThatASnapshotKeepsDrawingWhatItsViewDrewWhenTaken) {
+  auto item = coloredView(Rect::make(20, 100, 100, 100), kBlue);
+  item->setCornerRadius(30);
+  item->setClipsToBounds(true);
+  auto scroll = std::make_shared<UIScrollView>(Rect::make(0, 50, 100, 50));
+  scroll->addSubview(coloredView(Rect::make(0, 0, 100, 40), kRed));
+  scroll->addSubview(coloredView(Rect::make(0, 40, 100, 100), kGreen));
+  scroll->setContentOffset(Point{0, 30});
+  item->addSubview(scroll);
+  window_->addSubview(item);
+  RasterImage before = paint();
+
+  auto snapshot = snapshotView(*item);
+  snapshot->setFrame(Rect::make(220, 100, 100, 100));
+  window_->addSubview(snapshot);
+  // What happens to the view afterwards does not reach the picture.
+  for (const auto& subview : std::vector(item->subviews())) subview->removeFromSuperview();
+  item->setBackgroundColor(color(kBlack));
+
+  RasterImage after = paint();
+  EXPECT_EQ(at(before, 22, 102), kWhite) << "the rounded corner";
+  EXPECT_EQ(at(before, 70, 140), kBlue);
+  EXPECT_EQ(at(before, 70, 155), kRed) << "what the offset leaves of the first block";
+  EXPECT_EQ(at(before, 70, 185), kGreen);
+  for (Point point : {Point{22, 102}, Point{70, 140}, Point{70, 155}, Point{70, 185}}) {
+    EXPECT_EQ(at(after, point.x + 200, point.y), at(before, point.x, point.y)) << point.x << "," << point.y;
+  }
+  EXPECT_EQ(at(after, 70, 140), kBlack) << "the view itself did change";
 }
 
 TEST_F(ScreenPictureTest, ChecksThatAViewContentPictureFillsTheViewsBounds) {

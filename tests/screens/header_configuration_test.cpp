@@ -174,6 +174,83 @@ TEST_F(HeaderTest, checksASearchItemWithoutSearchViewWarnsAndAttachesNothing) {
 }
 
 
+// An image view as the script application's image component gives it: a plain view
+// with an image source among its props.
+class ImageComponent : public PlainComponentView {
+ public:
+  ImageComponent(ComponentContext& context, int tag) : PlainComponentView(context, tag, "Image") {}
+};
+
+struct BackImageCase {
+  const char* name;
+  const char* uri;
+  bool loads;
+};
+
+class BackImageTest : public HeaderTest, public ::testing::WithParamInterface<BackImageCase> {};
+
+TEST_P(BackImageTest, checksThePushGoesWithoutBackButtonWhileTheBackImageLoads) {
+  auto& stack = makeStack();
+  pushScreenWithHeader(stack, 10, Value{{"title", "Home"}});
+  auto& screen = makeScreen(20);
+  auto& header = makeComponent<PageHeaderView>(120, Value{{"title", "Detail"}});
+  auto& back = makeComponent<PageHeaderItemView>(121, Value{{"type", "back"}});
+  Value source{{"uri", GetParam().uri}, {"width", 13}, {"height", 21}};
+  auto& image = makeComponent<ImageComponent>(122, Value{{"source", Value::array({source})}});
+  mount(back, image, 0);
+  mount(header, back, 0);
+  mount(screen, header, 0);
+  mount(stack, screen, 1);
+  drain();
+
+  auto& navigation = stack.navigationController();
+  ASSERT_TRUE(navigation.isTransitioning());
+  UINavigationItem& item = itemOf(stack, 1);
+  EXPECT_EQ(image.view().frame().size, (Size{13, 21})) << "the size of its source";
+  ASSERT_TRUE(item.standardAppearance && item.standardAppearance->backIndicatorImage);
+  EXPECT_EQ(item.standardAppearance->backIndicatorImage->describe(), "") << "an empty image meanwhile";
+  stepFrames(0.15);
+  ASSERT_TRUE(navigation.isTransitioning());
+  EXPECT_TRUE(item.hidesBackButton);
+  EXPECT_TRUE(navigation.navigationBar().backButton().isHidden()) << "even though the load has ended";
+
+  settle();
+  EXPECT_FALSE(navigation.isTransitioning());
+  EXPECT_FALSE(item.hidesBackButton);
+  EXPECT_FALSE(navigation.navigationBar().backButton().isHidden());
+  UIImagePointer indicator = item.standardAppearance->backIndicatorImage;
+  if (GetParam().loads) {
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(indicator->describe(), "data:image/png;base64");
+    EXPECT_EQ(indicator->size, (Size{13, 21}));
+    EXPECT_EQ(item.standardAppearance->backIndicatorTransitionMaskImage, indicator);
+  } else {
+    EXPECT_FALSE(indicator) << "an image that cannot load leaves the system's arrow";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, BackImageTest,
+                         ::testing::Values(BackImageCase{"dataUri", "data:image/png;base64,AAAA", true},
+                                           BackImageCase{"unreachable", "https://example.invalid/back.png", false}),
+                         [](const ::testing::TestParamInfo<BackImageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HeaderTest, checksABackImageArrivingWithoutTransitionShowsAtOnceAndKeepsTheBackButton) {
+  auto& stack = makeStack();
+  pushScreenWithHeader(stack, 10, Value{{"title", "Home"}});
+  auto& header = pushScreenWithHeader(stack, 20, Value{{"title", "Detail"}});
+  auto& back = makeComponent<PageHeaderItemView>(121, Value{{"type", "back"}});
+  auto& image = makeComponent<ImageComponent>(122, Value{{"source", Value{{"uri", "data:image/png;base64,AAAA"}}}});
+  mount(back, image, 0);
+  mount(header, back, 0);
+  drain();
+  UINavigationItem& item = itemOf(stack, 1);
+  ASSERT_TRUE(item.standardAppearance && item.standardAppearance->backIndicatorImage);
+  EXPECT_EQ(item.standardAppearance->backIndicatorImage->describe(), "data:image/png;base64");
+  EXPECT_FALSE(item.hidesBackButton);
+  EXPECT_FALSE(stack.navigationController().navigationBar().backButton().isHidden());
+}
+
+
 struct HeaderInsetCase {
   const char* name;
   bool secondScreen;

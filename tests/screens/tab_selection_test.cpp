@@ -415,5 +415,39 @@ TEST_F(TabsTest, checksTheFirstScrollViewGetsAutomaticInsetsBackUnlessTheTabSays
       << "the new value counts for later mounts";
 }
 
+class ScreenInsetAdjustmentTest : public TabsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ScreenInsetAdjustmentTest, checksAScreenPushedLaterInsideTheTabAsksItsTab) {
+  bool restores = GetParam();
+  auto& host = makeHost();
+  auto& tab = addTab(host, 51, "a", 0, Value{{"overrideScrollViewContentInsetAdjustmentBehavior", restores}});
+  settle();
+  // The stack arrives in the tab first; its screens come later, out of the tab's own
+  // first-mount restoration.
+  auto& stack = makeComponent<PageStackView>(60);
+  stack.updateLayout(root_->view().bounds());
+  mount(tab, stack, 0);
+  mount(stack, makeScreen(61), 0);
+  settle();
+  std::shared_ptr<UIScrollView> scrolls[2];
+  for (int index = 0; index < 2; ++index) {
+    auto& screen = makeScreen(70 + index);
+    auto& wrapper = makeComponent<PageContentView>(80 + index);
+    scrolls[index] = std::make_shared<UIScrollView>();
+    scrolls[index]->setContentInsetAdjustmentBehavior(UIScrollViewContentInsetAdjustmentBehavior::Never);
+    wrapper.view().addSubview(scrolls[index]);
+    mount(screen, wrapper, 0);
+    mount(stack, screen, static_cast<std::size_t>(1 + index));
+    settle();
+  }
+  ASSERT_EQ(stack.navigationController().viewControllers().size(), 3u);
+  auto expected = restores ? UIScrollViewContentInsetAdjustmentBehavior::Automatic
+                           : UIScrollViewContentInsetAdjustmentBehavior::Never;
+  for (const auto& scroll : scrolls) EXPECT_EQ(scroll->contentInsetAdjustmentBehavior(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TabOption, ScreenInsetAdjustmentTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "restoring" : "keeping"; });
+
 }  // namespace
 }  // namespace zol::testing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/log.h"
 #include "platform/script/mounting_manager.h"
 #include "platform/testing/recording_contexts.h"
@@ -25,6 +27,9 @@ class RecordingView : public ComponentView {
   void unmountChild(ComponentView& child, std::size_t index) override {
     ComponentView::unmountChild(child, index);
     journal.push_back("unmount " + std::to_string(child.tag()) + "@" + std::to_string(index));
+  }
+  void childWillUnmountInTransaction(ComponentView& child) override {
+    journal.push_back(std::to_string(tag()) + " will unmount " + std::to_string(child.tag()));
   }
   void handleCommand(std::string_view command, const ValueList& arguments) override {
     journal.push_back(std::string(command) + Value(arguments).dump());
@@ -115,6 +120,27 @@ TEST_F(MountingManagerTest, ChecksThatUnchangedChildrenAreNotRemounted) {
   journal.clear();
   setChildren(2, {3, 4, 5});
   EXPECT_EQ(journal, std::vector<std::string>{"mount 5@2"});
+}
+
+TEST_F(MountingManagerTest, ChecksThatParentsHearOfEveryChildLeavingBeforeTheTransactionRuns) {
+  for (int tag = 2; tag <= 8; ++tag) create(tag);
+  setChildren(1, {2});
+  setChildren(2, {3, 4});
+  setChildren(3, {5, 6});
+  setChildren(4, {7, 8});
+  journal.clear();
+  MountingTransaction transaction;
+  transaction.push_back(mounting::SetChildren{3, {6, 5}});  // a move: nobody leaves
+  transaction.push_back(mounting::SetChildren{2, {3}});
+  transaction.push_back(mounting::DeleteView{4});  // already leaving 2; its children leave it
+  transaction.push_back(mounting::DeleteView{5});
+  manager.apply(std::move(transaction));
+  ASSERT_GE(journal.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 4),
+            (std::vector<std::string>{"2 will unmount 4", "4 will unmount 7", "4 will unmount 8", "3 will unmount 5"}));
+  EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                          [](const std::string& entry) { return entry.find("will unmount") != std::string::npos; }),
+            4);
 }
 
 TEST_F(MountingManagerTest, ChecksThatAChildMovesBetweenParents) {

@@ -281,6 +281,7 @@ TEST_F(ScreenPictureTest, ChecksThatAnAlertIsCentredOnItsMeasuredTextWhichIsNotD
                                                    UIAlertControllerStyle::Alert);
   alert->addAction(UIAlertAction{"Cancel", UIAlertActionStyle::Cancel, nullptr});
   alert->addAction(UIAlertAction{"Delete", UIAlertActionStyle::Destructive, nullptr});
+  alert->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);
   window_->rootViewController()->presentViewController(alert, false);
 
   RasterImage image = paint();

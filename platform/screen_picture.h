@@ -30,7 +30,9 @@ struct ScreenPictureSize {
 
 class ScreenPainter {
  public:
-  // The backend chosen at build time (cairo and Pango on Linux).
+  // The backend chosen at build time: on Linux, cairo and Pango in a module opened with
+  // the first painter. Without the module every picture fails, saying where it was
+  // looked for.
   static std::unique_ptr<ScreenPainter> create();
   virtual ~ScreenPainter() = default;
 

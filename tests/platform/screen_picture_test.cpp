@@ -12,10 +12,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/linux/screen_picture/canvas_screen_painter.h"
 #include "platform/linux/screen_picture/system_chrome_painter.h"
 #include "platform/screen_picture.h"
 #include "platform/testing/manual_dispatch.h"
 #include "platform/testing/temporary_directory.h"
+#include "platform/uikit/ui_alert_controller.h"
 #include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_scroll_view.h"
 #include "platform/uikit/ui_snapshot_view.h"
@@ -301,6 +303,56 @@ TEST_F(ScreenPictureTest, ChecksThatWritePNGReplacesTheFileWholeAndRefusesAMissi
   auto refused = ScreenPainter::create()->writePNG(*window_, options, directory.path() / "missing" / "screen.png");
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().message.find("missing"), std::string::npos) << refused.error().message;
+}
+
+TEST_F(ScreenPictureTest, ChecksThatAnAlertIsCentredOnItsMeasuredTextWhichIsNotDrawnWhileMeasuring) {
+  window_->setRootViewController(std::make_shared<UIViewController>());
+  auto alert = std::make_shared<UIAlertController>("Delete everything?", "This cannot be undone, and the message is long "
+                                                   "enough to wrap onto a second line.",
+                                                   UIAlertControllerStyle::Alert);
+  alert->addAction(UIAlertAction{"Cancel", UIAlertActionStyle::Cancel, nullptr});
+  alert->addAction(UIAlertAction{"Delete", UIAlertActionStyle::Destructive, nullptr});
+  alert->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);
+  window_->rootViewController()->presentViewController(alert, false);
+
+  RasterImage image = paint();
+  const RGB alertBackground{242, 242, 242};
+  const RGB dimmed{204, 204, 204};
+  // Down the alert's left margin, past its corners' curve and clear of its text: where
+  // the box starts and ends.
+  int column = static_cast<int>(((393 - 270) / 2.0 + 14) * kScale);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    if (!near(colorOf(image.at(column, y)), alertBackground)) continue;
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  ASSERT_GE(top, 0) << "no alert box";
+  double heightInPoints = (bottom - top + 1) / kScale;
+  // Margins and one row of buttons take 84 points; a title and a two-line message more.
+  EXPECT_GT(heightInPoints, 84 + 30) << "the box holds its text";
+  EXPECT_NEAR(top + bottom, image.height - 1, 2 * kScale) << "the box is centred: " << top << " to " << bottom;
+  // Text is measured at the alert view's origin, above the status bar's content: nothing
+  // may show there.
+  for (double x = 0; x < 238; x += 2) {
+    for (double y = 2; y < 16; y += 2) ASSERT_EQ(at(image, x, y), dimmed) << "at " << x << "," << y;
+  }
+}
+
+// Without the module the host still starts; only the picture fails, saying why.
+TEST_F(ScreenPictureTest, ChecksThatAMissingModuleFailsThePictureNamingWhereItWasLookedFor) {
+  TemporaryDirectory directory;
+  auto painter = makeCanvasScreenPainter(openScreenPictureModule({directory.path()}));
+  auto painted = painter->paint(*window_, ScreenPictureOptions{});
+  ASSERT_FALSE(painted);
+  EXPECT_EQ(painted.error().domain, "snapshot");
+  EXPECT_EQ(painted.error().message,
+            "No screen pictures: the module libzolscreenpicture.so was not found in " + directory.path().string());
+
+  auto written = painter->writePNG(*window_, ScreenPictureOptions{}, directory.path() / "screen.png");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, painted.error().message);
+  EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << "no file, not even a temporary one";
 }
 
 }  // namespace

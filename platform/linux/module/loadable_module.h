@@ -41,7 +41,13 @@ class LoadableModule {
   // process ends: what the function makes runs the module's code.
   template <typename Function>
   static Expected<Function*> openEntry(std::string_view fileName, const char* name) {
-    auto module = open(fileName);
+    return openEntry<Function>(fileName, name, moduleDirectories());
+  }
+  // The same from the first of `directories` that holds `fileName`.
+  template <typename Function>
+  static Expected<Function*> openEntry(std::string_view fileName, const char* name,
+                                       const std::vector<std::filesystem::path>& directories) {
+    auto module = open(fileName, directories);
     if (!module) return unexpected(std::move(module).error());
     auto entry = module->function<Function>(name);
     module->handle_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/linux/screen_picture/cairo_text.h"
+#include "platform/linux/screen_picture/canvas_drawing.h"
 #include "platform/linux/screen_picture/system_palette.h"
 #include "platform/uikit/ui_window.h"
 
@@ -25,7 +25,7 @@ UIColor contentColor(const UIWindow& window, UIStatusBarStyle style) {
 
 double contentCenterY(double height) { return height > 30 ? height / 2 + 1 : height / 2; }
 
-void paintStatusBar(cairo_t* cr, const UIWindow& window) {
+void paintStatusBar(PictureCanvas& canvas, const UIWindow& window) {
   StatusBarAppearance appearance = window.statusBarAppearance();
   if (appearance.hidden) return;
   double width = window.bounds().size.width;
@@ -33,40 +33,35 @@ void paintStatusBar(cairo_t* cr, const UIWindow& window) {
   UIColor color = contentColor(window, appearance.style);
   double centerY = contentCenterY(height);
 
-  drawTextLine(cr, "9:41", Rect::make(width * 0.08, centerY - 11, 70, 22),
+  drawTextLine(canvas, "9:41", Rect::make(width * 0.08, centerY - 11, 70, 22),
                TextStyle{17, 600, color, TextAlignment::Center});
 
   Rect fill = batteryFillRect(width, height);
   Rect body = Rect::make(fill.minX() - 2, fill.minY() - 2, kBatteryWidth, kBatteryHeight);
   UIColor outline = color;
   outline.alpha = 0.4;
-  setColor(cr, outline);
-  cairo_set_line_width(cr, 1);
-  roundedRectPath(cr, Rect::make(body.minX() + 0.5, body.minY() + 0.5, body.size.width - 1, body.size.height - 1), 3.5);
-  cairo_stroke(cr);
-  fillRoundedRect(cr, Rect::make(body.maxX() + 1, centerY - 2, 1.5, 4), 0.75, outline);
-  fillRoundedRect(cr, fill, 1.5, color);
+  canvas.strokeRoundedRect(
+      canvasRect(Rect::make(body.minX() + 0.5, body.minY() + 0.5, body.size.width - 1, body.size.height - 1)), 3.5, 1,
+      canvasColor(outline));
+  fillRoundedRect(canvas, Rect::make(body.maxX() + 1, centerY - 2, 1.5, 4), 0.75, outline);
+  fillRoundedRect(canvas, fill, 1.5, color);
 
   // Wi-Fi as three arcs, and four signal bars, left of the battery.
   double wifiX = body.minX() - 14;
-  setColor(cr, color);
-  cairo_set_line_width(cr, 2);
   for (int arc = 1; arc <= 3; ++arc) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, wifiX, centerY + 5, arc * 3.6, -2.36, -0.79);
-    cairo_stroke(cr);
+    canvas.strokeArc(CanvasPoint{wifiX, centerY + 5}, arc * 3.6, -2.36, -0.79, 2, canvasColor(color));
   }
   double barsX = wifiX - 30;
   for (int bar = 0; bar < 4; ++bar) {
     double barHeight = 4 + bar * 2.5;
-    fillRoundedRect(cr, Rect::make(barsX + bar * 4.5, centerY + 6 - barHeight, 3, barHeight), 1, color);
+    fillRoundedRect(canvas, Rect::make(barsX + bar * 4.5, centerY + 6 - barHeight, 3, barHeight), 1, color);
   }
 }
 
-void paintHomeIndicator(cairo_t* cr, const UIWindow& window) {
+void paintHomeIndicator(PictureCanvas& canvas, const UIWindow& window) {
   if (window.safeAreaInsets().bottom <= 0) return;
   UIColor color = window.userInterfaceStyle() == UIUserInterfaceStyle::Dark ? UIColor{1, 1, 1, 1} : UIColor{0, 0, 0, 1};
-  fillRoundedRect(cr, homeIndicatorRect(window.bounds().size), kHomeIndicatorHeight / 2, color);
+  fillRoundedRect(canvas, homeIndicatorRect(window.bounds().size), kHomeIndicatorHeight / 2, color);
 }
 
 }  // namespace
@@ -84,9 +79,9 @@ Rect homeIndicatorRect(Size size) {
                     kHomeIndicatorWidth, kHomeIndicatorHeight);
 }
 
-void paintSystemChrome(cairo_t* cr, const UIWindow& window) {
-  paintStatusBar(cr, window);
-  paintHomeIndicator(cr, window);
+void paintSystemChrome(PictureCanvas& canvas, const UIWindow& window) {
+  paintStatusBar(canvas, window);
+  paintHomeIndicator(canvas, window);
 }
 
 }  // namespace zol::picture

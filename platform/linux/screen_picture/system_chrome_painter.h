@@ -2,8 +2,7 @@
 // The system's own drawing over the window: the status bar (time, signal, battery) in
 // the style the window's controllers ask for, and the home indicator.
 
-#include <cairo.h>
-
+#include "platform/picture_canvas.h"
 #include "platform/uikit/geometry.h"
 
 namespace zol {
@@ -20,6 +19,6 @@ Rect batteryFillRect(double width, double height);
 Rect homeIndicatorRect(Size size);
 
 // Draws both over the window's content, in points.
-void paintSystemChrome(cairo_t* cr, const UIWindow& window);
+void paintSystemChrome(PictureCanvas& canvas, const UIWindow& window);
 
 }  // namespace zol::picture

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/linux/screen_picture/cairo_text.h"
+#include "platform/linux/screen_picture/canvas_drawing.h"
 #include "platform/uikit/ui_alert_controller.h"
 #include "platform/uikit/ui_control.h"
 #include "platform/uikit/ui_navigation_bar.h"
@@ -18,15 +18,8 @@ UIUserInterfaceStyle effectiveStyle(UIUserInterfaceStyle override, const PaintCo
   return override == UIUserInterfaceStyle::Unspecified ? context.style : override;
 }
 
-void drawChevron(cairo_t* cr, double x, double centerY, const UIColor& color) {
-  setColor(cr, color);
-  cairo_set_line_width(cr, 3);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_move_to(cr, x + 9, centerY - 10);
-  cairo_line_to(cr, x, centerY);
-  cairo_line_to(cr, x + 9, centerY + 10);
-  cairo_stroke(cr);
+void drawChevron(PictureCanvas& canvas, double x, double centerY, const UIColor& color) {
+  canvas.strokePolyline({{x + 9, centerY - 10}, {x, centerY}, {x + 9, centerY + 10}}, 3, canvasColor(color));
 }
 
 TextStyle barItemStyle(const UIBarButtonItem& item, const UIColor& tint) {
@@ -50,7 +43,7 @@ std::string barItemLabel(const UIBarButtonItem& item) {
   return item.image ? "\u25CF" : std::string();
 }
 
-void paintNavigationBar(cairo_t* cr, const UINavigationBar& bar, const PaintContext& context) {
+void paintNavigationBar(PictureCanvas& canvas, const UINavigationBar& bar, const PaintContext& context) {
   SystemPalette palette = SystemPalette::forStyle(effectiveStyle(bar.overrideUserInterfaceStyle, context));
   Size size = bar.bounds().size;
   const auto& appearance = bar.appearance();
@@ -59,15 +52,11 @@ void paintNavigationBar(cairo_t* cr, const UINavigationBar& bar, const PaintCont
     // The bar's material reaches up under the status bar.
     double above = std::max(bar.frame().minY(), 0.0);
     UIColor background = appearance && appearance->backgroundColor ? *appearance->backgroundColor : palette.barBackground;
-    setColor(cr, background);
-    cairo_rectangle(cr, 0, -above, size.width, size.height + above);
-    cairo_fill(cr);
+    fillRect(canvas, Rect::make(0, -above, size.width, size.height + above), background);
   }
   std::optional<UIColor> shadow = appearance ? appearance->shadowColor : std::optional<UIColor>(palette.separator);
   if (!transparent && shadow) {
-    setColor(cr, *shadow);
-    cairo_rectangle(cr, 0, size.height - kHairline, size.width, kHairline);
-    cairo_fill(cr);
+    fillRect(canvas, Rect::make(0, size.height - kHairline, size.width, kHairline), *shadow);
   }
 
   UIColor tint = bar.tintColor.value_or(palette.tint);
@@ -87,7 +76,7 @@ void paintNavigationBar(cairo_t* cr, const UINavigationBar& bar, const PaintCont
       title.size = appearance->titleTextAttributes.font->size;
       title.weight = fontWeight(appearance->titleTextAttributes.font->weight);
     }
-    drawTextLine(cr, bar.title(), Rect::make(size.width * 0.25, 0, size.width * 0.5, size.height), title);
+    drawTextLine(canvas, bar.title(), Rect::make(size.width * 0.25, 0, size.width * 0.5, size.height), title);
   }
 
   // Items without a custom view, where layoutSubviews places the custom ones.
@@ -100,8 +89,8 @@ void paintNavigationBar(cairo_t* cr, const UINavigationBar& bar, const PaintCont
     if (!item->customView && !item->isFixedSpace) {
       TextStyle style = barItemStyle(*item, tint);
       std::string label = barItemLabel(*item);
-      width = std::max(width, textWidth(cr, label, style));
-      drawTextLine(cr, label, Rect::make(x, 0, width, height), style);
+      width = std::max(width, textWidth(canvas, label, style));
+      drawTextLine(canvas, label, Rect::make(x, 0, width, height), style);
     }
     x += width;
   }
@@ -113,26 +102,26 @@ void paintNavigationBar(cairo_t* cr, const UINavigationBar& bar, const PaintCont
       TextStyle style = barItemStyle(*item, tint);
       style.alignment = TextAlignment::Trailing;
       std::string label = barItemLabel(*item);
-      width = std::max(width, textWidth(cr, label, style));
-      drawTextLine(cr, label, Rect::make(right - width, 0, width, height), style);
+      width = std::max(width, textWidth(canvas, label, style));
+      drawTextLine(canvas, label, Rect::make(right - width, 0, width, height), style);
     }
     right -= width;
   }
 }
 
-void paintButton(cairo_t* cr, const UIButton& button, const PaintContext& context) {
+void paintButton(PictureCanvas& canvas, const UIButton& button, const PaintContext& context) {
   SystemPalette palette = SystemPalette::forStyle(context.style);
   Size size = button.bounds().size;
   auto* bar = dynamic_cast<const UINavigationBar*>(button.superview());
   UIColor tint = bar && bar->tintColor ? *bar->tintColor : palette.tint;
   if (!button.isEnabled()) tint.alpha *= 0.35;
   if (bar && &const_cast<UINavigationBar*>(bar)->backButton() == &button) {
-    drawChevron(cr, 8, size.height / 2, tint);
-    drawTextLine(cr, bar->backButtonTitle(), Rect::make(24, 0, std::max(size.width - 24, 0.0), size.height),
+    drawChevron(canvas, 8, size.height / 2, tint);
+    drawTextLine(canvas, bar->backButtonTitle(), Rect::make(24, 0, std::max(size.width - 24, 0.0), size.height),
                  TextStyle{17, 400, tint, TextAlignment::Leading});
     return;
   }
-  drawTextLine(cr, button.title(), Rect::make(0, 0, size.width, size.height),
+  drawTextLine(canvas, button.title(), Rect::make(0, 0, size.width, size.height),
                TextStyle{17, 400, tint, TextAlignment::Center});
 }
 
@@ -146,20 +135,17 @@ const UITabBarAppearance* tabAppearance(const UITabBar& bar) {
   return nullptr;
 }
 
-void paintTabBar(cairo_t* cr, const UITabBar& bar, const PaintContext& context) {
+void paintTabBar(PictureCanvas& canvas, const UITabBar& bar, const PaintContext& context) {
   SystemPalette palette = SystemPalette::forStyle(effectiveStyle(bar.overrideUserInterfaceStyle, context));
   Size size = bar.bounds().size;
   const UITabBarAppearance* appearance = tabAppearance(bar);
   if (!bar.backgroundColor()) {
-    setColor(cr, appearance && appearance->backgroundColor ? *appearance->backgroundColor : palette.barBackground);
-    cairo_rectangle(cr, 0, 0, size.width, size.height);
-    cairo_fill(cr);
+    fillRect(canvas, Rect{{0, 0}, size},
+             appearance && appearance->backgroundColor ? *appearance->backgroundColor : palette.barBackground);
   }
   std::optional<UIColor> shadow = appearance ? appearance->shadowColor : std::optional<UIColor>(palette.separator);
   if (shadow) {
-    setColor(cr, *shadow);
-    cairo_rectangle(cr, 0, 0, size.width, kHairline);
-    cairo_fill(cr);
+    fillRect(canvas, Rect::make(0, 0, size.width, kHairline), *shadow);
   }
   const auto& items = bar.items();
   if (items.empty()) return;
@@ -177,55 +163,51 @@ void paintTabBar(cairo_t* cr, const UITabBar& bar, const PaintContext& context) 
     double left = slot * static_cast<double>(index);
     double center = left + slot / 2;
     // The icon as the model knows it only by name: a rounded square of its size.
-    fillRoundedRect(cr, Rect::make(center - 12, 5, 24, 24), 6, color);
+    fillRoundedRect(canvas, Rect::make(center - 12, 5, 24, 24), 6, color);
     TextStyle title{10, 500, color, TextAlignment::Center};
     if (state && state->titleTextAttributes.foregroundColor) title.color = *state->titleTextAttributes.foregroundColor;
     std::string text = item->title;
     if (text.empty() && item->systemItem()) text = systemItemTitle(*item->systemItem());
-    drawTextLine(cr, text, Rect::make(left + 2, 31, slot - 4, 14), title);
+    drawTextLine(canvas, text, Rect::make(left + 2, 31, slot - 4, 14), title);
     if (item->badgeValue) {
       TextStyle badgeText{13, 400, {1, 1, 1, 1}, TextAlignment::Center};
-      double width = std::max(18.0, textWidth(cr, *item->badgeValue, badgeText) + 10);
+      double width = std::max(18.0, textWidth(canvas, *item->badgeValue, badgeText) + 10);
       UIColor badgeColor = state && state->badgeBackgroundColor ? *state->badgeBackgroundColor : palette.red;
       Rect badge = Rect::make(center + 6, 2, width, 18);
-      fillRoundedRect(cr, badge, 9, badgeColor);
-      drawTextLine(cr, *item->badgeValue, badge, badgeText);
+      fillRoundedRect(canvas, badge, 9, badgeColor);
+      drawTextLine(canvas, *item->badgeValue, badge, badgeText);
     }
   }
 }
 
-void paintAlert(cairo_t* cr, const UIAlertController& alert, Size size, const PaintContext& context) {
+void paintAlert(PictureCanvas& canvas, const UIAlertController& alert, Size size, const PaintContext& context) {
   SystemPalette palette = SystemPalette::forStyle(context.style);
-  setColor(cr, palette.dimming);
-  cairo_rectangle(cr, 0, 0, size.width, size.height);
-  cairo_fill(cr);
+  fillRect(canvas, Rect{{0, 0}, size}, palette.dimming);
 
   constexpr double kWidth = 270;
   constexpr double kButtonHeight = 44;
   double inner = kWidth - 32;
   // Measure first: the box is centred on its content.
-  cairo_push_group(cr);
-  double textHeight = drawWrappedText(cr, alert.title(), Rect::make(0, 0, inner, 1000), TextStyle{17, 600, {}, TextAlignment::Center});
-  textHeight += drawWrappedText(cr, alert.message(), Rect::make(0, 0, inner, 1000), TextStyle{13, 400, {}, TextAlignment::Center});
-  cairo_pattern_destroy(cairo_pop_group(cr));
+  double textHeight = wrappedTextHeight(canvas, alert.title(), inner, TextStyle{17, 600, {}, TextAlignment::Center});
+  textHeight += wrappedTextHeight(canvas, alert.message(), inner, TextStyle{13, 400, {}, TextAlignment::Center});
   const auto& actions = alert.actions();
   bool sideBySide = actions.size() == 2;
   double buttonsHeight = actions.empty() ? 0 : kButtonHeight * (sideBySide ? 1 : static_cast<double>(actions.size()));
   double fieldsHeight = 30 * static_cast<double>(alert.textFields().size());
   double height = 20 + textHeight + 4 + fieldsHeight + 16 + buttonsHeight;
   Rect box = Rect::make((size.width - kWidth) / 2, (size.height - height) / 2, kWidth, height);
-  fillRoundedRect(cr, box, 14, palette.alertBackground);
+  fillRoundedRect(canvas, box, 14, palette.alertBackground);
 
   double y = box.minY() + 20;
-  y += drawWrappedText(cr, alert.title(), Rect::make(box.minX() + 16, y, inner, 1000),
+  y += drawWrappedText(canvas, alert.title(), Rect::make(box.minX() + 16, y, inner, 1000),
                        TextStyle{17, 600, palette.label, TextAlignment::Center});
-  y += drawWrappedText(cr, alert.message(), Rect::make(box.minX() + 16, y, inner, 1000),
+  y += drawWrappedText(canvas, alert.message(), Rect::make(box.minX() + 16, y, inner, 1000),
                        TextStyle{13, 400, palette.label, TextAlignment::Center});
   y += 4;
   for (const auto& text : alert.textFields()) {
     Rect field = Rect::make(box.minX() + 16, y + 2, inner, 26);
-    fillRoundedRect(cr, field, 5, palette.background);
-    drawTextLine(cr, text, Rect::make(field.minX() + 6, field.minY(), field.size.width - 12, field.size.height),
+    fillRoundedRect(canvas, field, 5, palette.background);
+    drawTextLine(canvas, text, Rect::make(field.minX() + 6, field.minY(), field.size.width - 12, field.size.height),
                  TextStyle{13, 400, palette.label, TextAlignment::Leading});
     y += 30;
   }
@@ -234,36 +216,33 @@ void paintAlert(cairo_t* cr, const UIAlertController& alert, Size size, const Pa
     const UIAlertAction& action = actions[index];
     Rect button = sideBySide ? Rect::make(box.minX() + kWidth / 2 * static_cast<double>(index), y, kWidth / 2, kButtonHeight)
                              : Rect::make(box.minX(), y + kButtonHeight * static_cast<double>(index), kWidth, kButtonHeight);
-    setColor(cr, palette.separator);
-    cairo_rectangle(cr, button.minX(), button.minY(), button.size.width, kHairline);
-    cairo_fill(cr);
+    fillRect(canvas, Rect::make(button.minX(), button.minY(), button.size.width, kHairline), palette.separator);
     if (sideBySide && index == 1) {
-      cairo_rectangle(cr, button.minX(), button.minY(), kHairline, button.size.height);
-      cairo_fill(cr);
+      fillRect(canvas, Rect::make(button.minX(), button.minY(), kHairline, button.size.height), palette.separator);
     }
     bool bold = action.style == UIAlertActionStyle::Cancel || static_cast<int>(index) == alert.preferredActionIndex();
     UIColor color = action.style == UIAlertActionStyle::Destructive ? palette.red : palette.tint;
-    drawTextLine(cr, action.title, button, TextStyle{17, bold ? 600 : 400, color, TextAlignment::Center});
+    drawTextLine(canvas, action.title, button, TextStyle{17, bold ? 600 : 400, color, TextAlignment::Center});
   }
 }
 
 }  // namespace
 
-bool paintSystemView(cairo_t* cr, const UIView& view, const PaintContext& context) {
+bool paintSystemView(PictureCanvas& canvas, const UIView& view, const PaintContext& context) {
   if (auto* bar = dynamic_cast<const UINavigationBar*>(&view)) {
-    paintNavigationBar(cr, *bar, context);
+    paintNavigationBar(canvas, *bar, context);
     return true;
   }
   if (auto* bar = dynamic_cast<const UITabBar*>(&view)) {
-    paintTabBar(cr, *bar, context);
+    paintTabBar(canvas, *bar, context);
     return true;
   }
   if (auto* button = dynamic_cast<const UIButton*>(&view)) {
-    paintButton(cr, *button, context);
+    paintButton(canvas, *button, context);
     return true;
   }
   if (auto* alert = dynamic_cast<const UIAlertController*>(view.viewController())) {
-    paintAlert(cr, *alert, view.bounds().size, context);
+    paintAlert(canvas, *alert, view.bounds().size, context);
     return true;
   }
   return false;

@@ -3,9 +3,8 @@
 // button, bar button titles), tab bars (items, titles, badges), buttons' titles and
 // alerts. Drawn in the view's own coordinates, before its subviews.
 
-#include <cairo.h>
-
 #include "platform/linux/screen_picture/system_palette.h"
+#include "platform/picture_canvas.h"
 
 namespace zol {
 class UIView;
@@ -18,6 +17,6 @@ struct PaintContext {
 };
 
 // False when the view is none of UIKit's own drawing views.
-bool paintSystemView(cairo_t* cr, const UIView& view, const PaintContext& context);
+bool paintSystemView(PictureCanvas& canvas, const UIView& view, const PaintContext& context);
 
 }  // namespace zol::picture

@@ -1,28 +1,22 @@
 // zolhost: runs a ZOLMobile application bundle inside a simulated device, and talks
-// to one that runs.
+// to one that runs. This front end answers what needs no device; a run continues in
+// the host program (see host_program.h).
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <string_view>
+#include <span>
 #include <variant>
-#include <vector>
 
-#include "zolhost/command_line.h"
-#include "zolhost/host_run.h"
-#include "zolhost/remote_control.h"
+#include "zolhost/front_end.h"
+#include "zolhost/host_program.h"
 
 int main(int argc, char** argv) {
   auto processStart = std::chrono::steady_clock::now();
-  std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  auto command = zol::parseCommandLine(arguments);
-  if (!command) {
-    std::fprintf(stderr, "zolhost: %s\n", command.error().message.c_str());
-    return zol::kUsageStatus;
-  }
-  if (std::holds_alternative<zol::HelpRequest>(*command)) {
-    std::fputs(zol::usageText().c_str(), stdout);
-    return 0;
-  }
-  if (auto* control = std::get_if<zol::ControlOptions>(&*command)) return zol::runControl(*control);
-  return zol::runHost(std::get<zol::RunOptions>(*command), processStart);
+  auto answer = zol::answerFrontEndCommand(argc, argv);
+  if (auto* status = std::get_if<int>(&answer)) return *status;
+  auto failure = zol::execHostProgram(std::span<char* const>(argv, static_cast<std::size_t>(argc)), processStart);
+  std::fprintf(stderr, "zolhost: %s\n", failure.message.c_str());
+  // As a shell reports a program it cannot find or start.
+  return failure.code == ENOENT ? 127 : 126;
 }

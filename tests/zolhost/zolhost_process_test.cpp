@@ -172,6 +172,44 @@ DeviceControl.send({cmd: "noSuchCommand"}).then((answer) => {
   EXPECT_EQ(result.status, 5) << result.output << result.errorOutput;
 }
 
+// The front end answers what needs no device by itself; a run needs the host program
+// installed beside it and says so when it is missing.
+TEST_F(ZolhostProcessTest, ChecksThatTheFrontEndAloneAnswersHelpAndNamesAMissingHostProgram) {
+  auto alone = directory_.path() / "bin" / "zolhost";
+  std::filesystem::create_directories(alone.parent_path());
+  std::filesystem::copy_file(ZOLHOST_PATH, alone);
+  writeApp(kIdleApp);
+
+  ChildResult help = runChild({alone.string(), "help"});
+  EXPECT_EQ(help.status, 0) << help.errorOutput;
+  EXPECT_NE(help.output.find("zolhost run APP_DIR"), std::string::npos) << help.output;
+
+  auto arguments = runArguments();
+  arguments[0] = alone.string();
+  ChildResult run = runChild(arguments);
+  EXPECT_EQ(run.status, 127);
+  EXPECT_EQ(lineCount(run.errorOutput), 1u) << run.errorOutput;
+  EXPECT_NE(run.errorOutput.find("zolhost: cannot start the host program " + (alone.parent_path() / "zolhost-run").string()),
+            std::string::npos)
+      << run.errorOutput;
+}
+
+// Start-up is reported by the host program, counted from the front end's start.
+TEST_F(ZolhostProcessTest, ChecksThatTheHostProgramReportsStartUpOnce) {
+  writeApp(R"(
+AppRegistry.registerComponent("ZOLMobile", (props) => { DeviceControl.exit(0); });
+)");
+  ChildResult result = runChild(runArguments({"--test"}), {}, {"ZOLHOST_REPORT_STARTUP=1"});
+  EXPECT_EQ(result.status, 0) << result.errorOutput;
+  constexpr std::string_view kLine = "zolhost: application factory called after ";
+  auto at = result.errorOutput.find(kLine);
+  ASSERT_NE(at, std::string::npos) << result.errorOutput;
+  EXPECT_EQ(result.errorOutput.find(kLine, at + 1), std::string::npos) << result.errorOutput;
+  double milliseconds = std::stod(result.errorOutput.substr(at + kLine.size()));
+  EXPECT_GT(milliseconds, 0);
+  EXPECT_LT(milliseconds, 60'000);
+}
+
 TEST_F(ZolhostProcessTest, ChecksThatSigtermShutsTheHostDownCleanly) {
   writeApp(kIdleApp);
   ChildProcess child(runArguments({"--control"}));

@@ -60,7 +60,7 @@ void InsetEdgesView::findSource() {
 EdgeInsets InsetEdgesView::sourceInsets() const {
   auto sourceView = sourceView_.lock();
   if (InsetSourceView* source = sourceView ? enclosingInsetSource(*sourceView) : nullptr) return source->insets();
-  return safeAreaInsetsOf(*view_);
+  return view_->safeAreaInsets();
 }
 
 void InsetEdgesView::update(bool styleChanged) {

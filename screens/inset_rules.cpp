@@ -6,10 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/uikit/ui_touch_delivery.h"
-#include "platform/uikit/ui_view.h"
-#include "platform/uikit/ui_window.h"
-
 namespace zol {
 
 namespace {
@@ -74,25 +70,6 @@ EdgeInsets ownStyleEdges(const Value& props, std::string_view kind) {
 bool insetsDifferBeyond(const EdgeInsets& a, const EdgeInsets& b, double threshold) {
   return std::abs(a.top - b.top) > threshold || std::abs(a.left - b.left) > threshold ||
          std::abs(a.bottom - b.bottom) > threshold || std::abs(a.right - b.right) > threshold;
-}
-
-Rect frameInWindow(const UIView& view) {
-  Point origin = convertPointFromWindow(view, {0, 0});
-  return Rect::make(-origin.x, -origin.y, view.bounds().size.width, view.bounds().size.height);
-}
-
-EdgeInsets safeAreaInsetsOf(const UIView& view) {
-  UIWindow* window = view.window();
-  if (!window) return {};
-  const EdgeInsets& safe = window->safeAreaInsets();
-  Rect frame = frameInWindow(view);
-  Size screen = window->bounds().size;
-  EdgeInsets insets;
-  insets.top = std::clamp(safe.top - frame.origin.y, 0.0, frame.size.height);
-  insets.left = std::clamp(safe.left - frame.origin.x, 0.0, frame.size.width);
-  insets.bottom = std::clamp(frame.origin.y + frame.size.height - (screen.height - safe.bottom), 0.0, frame.size.height);
-  insets.right = std::clamp(frame.origin.x + frame.size.width - (screen.width - safe.right), 0.0, frame.size.width);
-  return insets;
 }
 
 Value insetsValue(const EdgeInsets& insets) {

@@ -1,6 +1,6 @@
 #pragma once
-// The rules by which safe-area insets become padding or margin of a layout node, and
-// the safe-area insets of a view in the headless model. Main thread only.
+// The rules by which safe-area insets become padding or margin of a layout node.
+// Main thread only.
 
 #include <string_view>
 
@@ -9,8 +9,6 @@
 #include "platform/value.h"
 
 namespace zol {
-
-class UIView;
 
 enum class InsetEdgeMode { Off, Maximum, Additive };
 // "off", "maximum"; anything else (the script application sends "additive") adds.
@@ -26,12 +24,6 @@ EdgeInsets ownStyleEdges(const Value& props, std::string_view kind);
 
 // Whether some edge moved by more than `threshold` (one physical pixel: 1 ÷ scale).
 bool insetsDifferBeyond(const EdgeInsets& a, const EdgeInsets& b, double threshold);
-
-// The safe-area insets of `view`: how far the window's safe-area insets reach into
-// the view's frame (window coordinates). Zero outside a window.
-EdgeInsets safeAreaInsetsOf(const UIView& view);
-// The view's frame in window coordinates.
-Rect frameInWindow(const UIView& view);
 
 Value insetsValue(const EdgeInsets& insets);
 Value frameValue(const Rect& frame);

@@ -29,6 +29,9 @@ class InsetSourceNativeView : public UIView {
   void layoutSubviews() override {
     if (source_) source_->measure();
   }
+  void safeAreaInsetsDidChange() override {
+    if (source_) source_->measure();
+  }
 
  private:
   InsetSourceView* source_;
@@ -82,7 +85,7 @@ void InsetSourceView::removeObserver(std::uint64_t id) { observers_.erase(id); }
 void InsetSourceView::measure() {
   UIView& view = *view_;
   if (!view.superview() || view.bounds().size.width == 0 || view.bounds().size.height == 0) return;
-  EdgeInsets insets = safeAreaInsetsOf(view);
+  EdgeInsets insets = view.safeAreaInsets();
   Rect frame = frameInWindow(view);
   if (UIView* controllerView = nearestControllerView(view)) {
     Rect base = frameInWindow(*controllerView);

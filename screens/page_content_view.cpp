@@ -31,7 +31,9 @@ PageContentView::~PageContentView() {
 
 void PageContentView::updateLayout(Rect frame) {
   ComponentView::updateLayout(frame);
-  if (screen_) screen_->sheet().contentDidLayout(frame);
+  if (!screen_) return;
+  screen_->sheet().contentDidLayout(frame);
+  screen_->sheet().layoutScrollView();
 }
 
 }  // namespace zol

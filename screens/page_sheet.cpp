@@ -4,6 +4,7 @@
 #include "platform/uikit/ui_navigation_bar.h"
 #include "platform/uikit/ui_navigation_controller.h"
 #include "platform/uikit/ui_presentation_controller.h"
+#include "platform/uikit/ui_scroll_view.h"
 #include "screens/page_content_view.h"
 #include "screens/page_controller.h"
 #include "screens/page_view.h"
@@ -22,6 +23,7 @@ bool SheetBackdropTapRecognizer::tapOutsidePresentedView() {
 PageSheet::~PageSheet() {
   // The recognizer stays with its container for the presentation's life.
   if (auto tap = backdropTap_.lock()) tap->detach();
+  stopObservingScrollView();
 }
 
 void PageSheet::configure() {
@@ -30,8 +32,11 @@ void PageSheet::configure() {
   UIPresentationController* sheet = controller->presentationController();
   sheet->setDelegate(&screen_);
   if (!sheet->isSheet()) return;
+  std::string selected = sheet->selectedDetentIdentifier;
   configureFormSheet(*sheet, screen_.properties(), screen_.environment().device.systemVersionAtLeast(16),
                      initialDetentApplied_);
+  // Detents are set without animation; a newly selected detent is moved to.
+  sheet->layoutPresentedView(sheet->selectedDetentIdentifier != selected);
   if (PageContentView* content = screen_.contentWrapper()) {
     contentDidLayout(content->view().frame());
   }
@@ -71,6 +76,79 @@ void PageSheet::takeContentHeight(double height, double correction) {
     return;
   }
   sheet->detents = {{"0", height + correction}};
+  sheet->layoutPresentedView(true);
+}
+
+UIScrollView* PageSheet::findScrollView() const {
+  if (PageContentView* content = screen_.contentWrapper()) {
+    for (const auto& child : content->view().subviews()) {
+      if (auto* scroll = dynamic_cast<UIScrollView*>(child.get())) return scroll;
+    }
+  }
+  PageController* controller = screen_.controller();
+  if (!controller || !controller->isViewLoaded()) return nullptr;
+  for (UIView* view = &controller->view(); !view->subviews().empty();) {
+    view = view->subviews().front().get();
+    if (auto* scroll = dynamic_cast<UIScrollView*>(view)) return scroll;
+  }
+  return nullptr;
+}
+
+void PageSheet::layoutScrollView() {
+  if (screen_.properties().stackPresentation != StackPresentation::FormSheet) return;
+  UIScrollView* scroll = findScrollView();
+  if (scroll != observedScrollView()) {
+    stopObservingScrollView();
+    if (scroll) {
+      scrollView_ = scroll->weak_from_this();
+      std::weak_ptr<bool> alive = alive_;
+      scrollObservation_ = scroll->addBoundsObserver([this, alive, scroll] {
+        if (!alive.expired()) applyScrollViewFrame(*scroll);
+      });
+    }
+  }
+  if (scroll) applyScrollViewFrame(*scroll);
+}
+
+UIScrollView* PageSheet::observedScrollView() const { return static_cast<UIScrollView*>(scrollView_.lock().get()); }
+
+void PageSheet::stopObservingScrollView() {
+  if (UIScrollView* scroll = observedScrollView()) scroll->removeBoundsObserver(scrollObservation_);
+  scrollView_.reset();
+  scrollObservation_ = 0;
+}
+
+// The scroll view fills the screen, unless the content wrapper places it: as the
+// wrapper's first child it keeps its origin and takes the screen's size; as the
+// second, after a header, it starts below the header (when placed at the top) and
+// is shorter by the header's height.
+void PageSheet::applyScrollViewFrame(UIScrollView& scrollView) {
+  PageController* controller = screen_.controller();
+  if (!controller || !controller->isViewLoaded()) return;
+  Size screen = controller->view().bounds().size;
+  Rect current = scrollView.frame();
+  Rect frame = Rect{{0, 0}, screen};
+  PageContentView* content = screen_.contentWrapper();
+  UIView* wrapper = content ? &content->view() : nullptr;
+  if (wrapper && scrollView.superview() == wrapper) {
+    const auto& children = wrapper->subviews();
+    bool crowded = children.size() > 2;
+    if (crowded && !warnedAboutWrapper_) {
+      log::warning("PageView", "The sheet's content wrapper has more than two children; its scroll view may be laid "
+                               "out wrongly. Make the header above the scroll view non-collapsable.");
+    }
+    warnedAboutWrapper_ = crowded;
+    if (children.front().get() == &scrollView) {
+      frame = Rect{current.origin, screen};
+    } else if (children.size() > 1 && children[1].get() == &scrollView) {
+      double header = children.front()->frame().size.height;
+      double y = current.origin.y == 0 ? header : current.origin.y;
+      frame = Rect::make(current.origin.x, y, screen.width, std::max(0.0, screen.height - header));
+    } else {
+      return;
+    }
+  }
+  if (current != frame) scrollView.setFrame(frame);
 }
 
 void PageSheet::detentDidChange(UIPresentationController& sheet) {

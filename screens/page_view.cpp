@@ -1,5 +1,6 @@
 #include "screens/page_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
@@ -7,7 +8,6 @@
 #include "platform/uikit/ui_application.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/header_configuration.h"
-#include "screens/inset_rules.h"
 #include "screens/interaction_manager.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_container_view.h"
@@ -30,14 +30,16 @@ const ScreenProperties kDefaults{};
 
 // The screen's own view; its controller is the screen's PageController. The screen
 // detaches itself before it goes, since the view may outlive it in a hierarchy.
-class PageNativeView : public UIView, public SafeAreaInsetsProvider {
+class PageNativeView : public ScreenSafeAreaView {
  public:
-  EdgeInsets providerSafeAreaInsets() const override { return safeAreaInsetsOf(*this); }
-  void setFrame(Rect frame) override {
-    UIView::setFrame(frame);
-    safeAreaInsetsMayHaveChanged();
+  // Below an opaque header the content starts under the bar (the committed header
+  // offset), as a UIKit view starts below an opaque bar: the bar is no inset of it.
+  EdgeInsets providerSafeAreaInsets() const override {
+    EdgeInsets insets = safeAreaInsets();
+    if (screen_) insets.top = std::max(0.0, insets.top - screen_->headerOffset());
+    return insets;
   }
-  void didMoveToWindow() override { safeAreaInsetsMayHaveChanged(); }
+  void headerOffsetDidChange() { safeAreaInsetsMayHaveChanged(); }
   PageNativeView(std::string className, PageView& screen) : className_(std::move(className)), screen_(&screen) {}
   void detachScreen() { screen_ = nullptr; }
   std::string className() const override { return className_; }
@@ -60,7 +62,7 @@ class PageNativeView : public UIView, public SafeAreaInsetsProvider {
   }
   // UIKit follows a view controller's view layout with viewDidLayoutSubviews.
   void layoutSubviews() override {
-    safeAreaInsetsMayHaveChanged();
+    if (screen_) screen_->sheet().layoutScrollView();
     PageController* controller = screen_ ? screen_->controller() : nullptr;
     if (controller && controller->isViewLoaded() && &controller->view() == this) controller->viewDidLayoutSubviews();
   }
@@ -187,14 +189,17 @@ void PageView::willMoveToOrFromWindow() {
 
 bool PageView::commitLayoutState(const LayoutState& state) {
   if (lastLayoutState_ == state) return false;
+  bool offsetChanged = headerOffset() != state.contentOffset.y;
   lastLayoutState_ = state;
   context().updateLayoutState(tag(), state,
                               properties_.synchronousShadowStateUpdatesEnabled ? LayoutStateCommit::Immediate
                                                                                : LayoutStateCommit::Asynchronous);
+  if (offsetChanged) static_cast<PageNativeView&>(*view_).headerOffsetDidChange();
   return true;
 }
 
 void PageView::invalidate() {
+  sheet_->stopObservingScrollView();
   std::weak_ptr<bool> alive = alive_;
   environment().dispatch.mainQueue()->post([this, alive] {
     if (alive.expired() || !controller_) return;

@@ -55,6 +55,9 @@ class PageView : public ComponentView, public UIAdaptivePresentationControllerDe
   // "synchronousShadowStateUpdatesEnabled", else asynchronously. False (and nothing
   // committed) when `state` equals the last one committed.
   bool commitLayoutState(const LayoutState& state);
+  // How far below the top the content is laid out (an opaque header's height; 0 before
+  // the first commit).
+  double headerOffset() const { return lastLayoutState_ ? lastLayoutState_->contentOffset.y : 0; }
   // The screen's view is about to enter or leave a window: on iOS 26 and later, touches
   // on the enclosing stack are blocked when the interaction manager says so.
   void willMoveToOrFromWindow();

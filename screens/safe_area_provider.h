@@ -8,10 +8,9 @@
 #include <map>
 
 #include "platform/device_profile.h"
+#include "platform/uikit/ui_view.h"
 
 namespace zol {
-
-class UIView;
 
 class SafeAreaInsetsProvider {
  public:
@@ -39,6 +38,14 @@ class SafeAreaInsetsProvider {
   std::map<std::uint64_t, std::function<void()>> observers_;
   std::uint64_t nextObserver_ = 1;
   EdgeInsets last_;
+};
+
+// A screen's own view (PageView, TabPageView): answers its safe-area insets and tells
+// its observers whenever UIKit reports that they changed.
+class ScreenSafeAreaView : public UIView, public SafeAreaInsetsProvider {
+ public:
+  EdgeInsets providerSafeAreaInsets() const override { return safeAreaInsets(); }
+  void safeAreaInsetsDidChange() override { safeAreaInsetsMayHaveChanged(); }
 };
 
 // The provider whose view is `view` or its nearest ancestor; null when none.

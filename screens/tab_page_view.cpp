@@ -6,6 +6,7 @@
 #include "platform/script/class_registry.h"
 #include "platform/uikit/ui_tab_bar_controller.h"
 #include "platform/uikit/ui_table_view.h"
+#include "screens/safe_area_provider.h"
 #include "screens/script_values.h"
 #include "screens/tab_appearance.h"
 #include "screens/tab_bar_host_view.h"
@@ -19,7 +20,7 @@ ZOL_REGISTER_VIEW_CLASS(TabPageView, false);
 namespace {
 constexpr std::string_view kComponent = "TabPageView";
 
-class TabUIView : public UIView {
+class TabUIView : public ScreenSafeAreaView {
  public:
   std::string className() const override { return "TabPageView"; }
 };

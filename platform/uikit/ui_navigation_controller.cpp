@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/uikit/ui_default_transition_animator.h"
+#include "platform/uikit/ui_touch_delivery.h"
 #include "platform/uikit/ui_window.h"
 
 namespace zol {
@@ -20,6 +21,10 @@ class UILayoutContainerView : public UIView {
   std::string className() const override { return "UILayoutContainerView"; }
   void layoutSubviews() override {
     if (onLayout_) onLayout_();
+  }
+  // Where the bar goes depends on the window's insets.
+  void didMoveToWindow() override {
+    if (window() && onLayout_) onLayout_();
   }
 
  private:
@@ -65,15 +70,28 @@ UINavigationBar& UINavigationController::navigationBar() {
 void UINavigationController::layoutContent() {
   if (!content_ || !bar_) return;
   Rect bounds = view().bounds();
-  content_->setFrame(bounds);
+  // The bar first: the content's safe area depends on where it is.
   double top = 0;
   if (UIWindow* window = view().window(); window && view().frame().origin.y <= 0) top = window->safeAreaInsets().top;
   bar_->setFrame(Rect::make(0, top, bounds.size.width, UINavigationBar::kHeight));
   bar_->setHidden(barHidden_);
+  content_->setFrame(bounds);
   for (auto& subview : content_->subviews()) {
     if (!subview->hasRunningAnimations()) subview->setFrame(content_->bounds());
   }
+  // The bar may have moved, shown or hidden without any child changing its frame.
+  content_->updateSafeAreaInsets();
   viewDidLayoutSubviews();
+}
+
+Rect UINavigationController::safeAreaForChild(const UIViewController& /*child*/, Rect area) const {
+  if (barHidden_ || !bar_ || !bar_->window()) return area;
+  double barBottom = frameInWindow(*bar_).maxY();
+  if (barBottom <= area.minY()) return area;
+  double bottom = area.maxY();
+  area.origin.y = std::min(barBottom, bottom);
+  area.size.height = bottom - area.origin.y;
+  return area;
 }
 
 void UINavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/) {

@@ -66,6 +66,8 @@ class UINavigationController : public UIViewController {
 
   std::vector<UIViewController*> childViewControllersForAppearance() const override;
   Value describeDetails() const override;
+  // A shown bar covers the top of its children's views down to its bottom edge.
+  Rect safeAreaForChild(const UIViewController& child, Rect area) const override;
 
  protected:
   void loadView() override;

@@ -28,8 +28,31 @@ bool UIPresentationController::selectDetentByUser(const std::string& identifier)
   bool known = std::any_of(detents.begin(), detents.end(), [&](const auto& d) { return d.identifier == identifier; });
   if (!known || identifier == selectedDetentIdentifier) return false;
   selectedDetentIdentifier = identifier;
+  layoutPresentedView(true);
   if (delegate_) delegate_->sheetPresentationControllerDidChangeSelectedDetentIdentifier(*this);
   return true;
+}
+
+Rect UIPresentationController::frameOfPresentedViewInContainerView() const {
+  Rect bounds = container_ ? container_->bounds() : Rect{};
+  if (!isSheet() || detents.empty()) return bounds;
+  auto selected = std::find_if(detents.begin(), detents.end(),
+                               [&](const auto& d) { return d.identifier == selectedDetentIdentifier; });
+  double height = std::min(bounds.size.height, resolvedHeight(selected == detents.end() ? detents.front() : *selected));
+  return Rect::make(0, bounds.size.height - height, bounds.size.width, height);
+}
+
+void UIPresentationController::layoutPresentedView(bool animated) {
+  if (!container_ || !presented_->isViewLoaded()) return;
+  UIView& view = presented_->view();
+  if (view.superview() != container_.get()) return;
+  Rect frame = frameOfPresentedViewInContainerView();
+  if (view.frame() == frame) return;
+  if (animated) {
+    UIView::animate(kDetentChangeSeconds, [&] { view.setFrame(frame); });
+  } else {
+    view.setFrame(frame);
+  }
 }
 
 bool UIPresentationController::userMayDismiss() {

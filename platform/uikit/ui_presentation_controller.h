@@ -61,7 +61,9 @@ class UIPresentationController {
   bool prefersGrabberVisible = false;
   bool prefersScrollingExpandsWhenScrolledToEdge = true;
   std::optional<double> preferredCornerRadius;  // none: the system radius
-  std::vector<UISheetDetent> detents{{"medium", 0, 0.5}, {"large", 0, 1.0}};
+  // UIKit's default: the large detent only.
+  std::vector<UISheetDetent> detents{{"large", 0, 1.0}};
+  // Empty: the sheet rests at its first (smallest) detent.
   std::string selectedDetentIdentifier;
   std::string largestUndimmedDetentIdentifier;
 
@@ -71,9 +73,18 @@ class UIPresentationController {
   // The height `detent` resolves to in points.
   double resolvedHeight(const UISheetDetent& detent) const;
   // The user drags the sheet to the detent `identifier` (one of `detents`): it becomes
-  // the selected one and the delegate hears of the change. False for an unknown
-  // identifier or when it is already selected.
+  // the selected one, the sheet moves there and the delegate hears of the change.
+  // False for an unknown identifier or when it is already selected.
   bool selectDetentByUser(const std::string& identifier);
+
+  // Where the presented view rests: a sheet at the bottom of the container, as tall as
+  // its selected detent; other styles fill the container.
+  Rect frameOfPresentedViewInContainerView() const;
+  // How long a sheet takes to move to another detent.
+  static constexpr double kDetentChangeSeconds = 0.35;
+  // After the detents or the selection changed: the presented view moves to its frame,
+  // over kDetentChangeSeconds on the main run loop when `animated` (animateChanges).
+  void layoutPresentedView(bool animated);
 
   // The user swipes the presentation down or taps its backdrop: asks the delegate,
   // then either reports the attempt or dismisses with animation (will/did dismiss).

@@ -59,8 +59,7 @@ void UIScrollView::setContentOffset(Point offset, bool animated) {
   lastOffsetAnimationSeconds_ = 0;
   if (offset == contentOffset_) return;
   contentOffset_ = offset;
-  contentOffsetDidChange();
-  if (delegate_) delegate_->scrollViewDidScroll(*this);
+  offsetDidChange();
 }
 
 void UIScrollView::animateContentOffset(Point offset, double seconds) {
@@ -69,8 +68,33 @@ void UIScrollView::animateContentOffset(Point offset, double seconds) {
   offsetAnimation_ = AnimationTimeline::start(seconds, AnimationCurve::EaseInOut);
   lastOffsetAnimationSeconds_ = seconds;
   contentOffset_ = offset;
+  offsetDidChange();
+}
+
+void UIScrollView::offsetDidChange() {
   contentOffsetDidChange();
+  boundsDidChange();
   if (delegate_) delegate_->scrollViewDidScroll(*this);
+}
+
+std::uint64_t UIScrollView::addBoundsObserver(std::function<void()> observer) {
+  std::uint64_t id = nextBoundsObserver_++;
+  boundsObservers_[id] = std::move(observer);
+  return id;
+}
+
+void UIScrollView::setFrame(Rect frame) {
+  Size before = this->frame().size;
+  UIView::setFrame(frame);
+  if (this->frame().size != before) boundsDidChange();
+}
+
+void UIScrollView::boundsDidChange() {
+  // Copy: an observer may add or remove observers, or move the bounds again.
+  auto observers = boundsObservers_;
+  for (auto& [id, observer] : observers) {
+    if (boundsObservers_.count(id)) observer();
+  }
 }
 
 bool UIScrollView::isAnimatingContentOffset() const { return offsetAnimation_ && offsetAnimation_->isRunning(); }

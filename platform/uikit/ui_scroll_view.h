@@ -6,6 +6,9 @@
 // the offset (scrollViewDidScroll) and the start and end of each drag; it may change
 // the offset again from inside scrollViewDidScroll.
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +97,12 @@ class UIScrollView : public UIView {
   bool automaticallyAdjustsScrollIndicatorInsets() const { return adjustsIndicatorInsets_; }
   void setAutomaticallyAdjustsScrollIndicatorInsets(bool adjusts) { adjustsIndicatorInsets_ = adjusts; }
 
+  // Key-value observation of "bounds": `observer` runs after every change of the
+  // content offset or of the size.
+  std::uint64_t addBoundsObserver(std::function<void()> observer);
+  void removeBoundsObserver(std::uint64_t id) { boundsObservers_.erase(id); }
+  void setFrame(Rect frame) override;
+
   // The refresh control added as a subview, if any (the scroll view owns it).
   UIRefreshControl* refreshControl() const;
 
@@ -114,6 +123,8 @@ class UIScrollView : public UIView {
 
  private:
   Point clamped(Point offset) const;
+  void offsetDidChange();
+  void boundsDidChange();
 
   UIScrollViewDelegate* delegate_ = nullptr;
   Point contentOffset_;
@@ -134,6 +145,8 @@ class UIScrollView : public UIView {
   UIScrollViewIndicatorStyle indicatorStyle_ = UIScrollViewIndicatorStyle::Default;
   double decelerationRate_ = 0.998;
   UIScrollViewContentInsetAdjustmentBehavior adjustmentBehavior_ = UIScrollViewContentInsetAdjustmentBehavior::Automatic;
+  std::map<std::uint64_t, std::function<void()>> boundsObservers_;
+  std::uint64_t nextBoundsObserver_ = 1;
 };
 
 }  // namespace zol

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/uikit/ui_touch_delivery.h"
 
 namespace zol {
 
@@ -13,6 +14,10 @@ class UITabBarLayoutView : public UIView {
   std::string className() const override { return "UILayoutContainerView"; }
   void layoutSubviews() override {
     if (onLayout_) onLayout_();
+  }
+  // The bar's height depends on the window's insets.
+  void didMoveToWindow() override {
+    if (window() && onLayout_) onLayout_();
   }
 
  private:
@@ -44,11 +49,27 @@ UITabBar& UITabBarController::tabBar() const { return *bar_; }
 
 void UITabBarController::layoutContent() {
   Rect bounds = view().bounds();
-  content_->setFrame(bounds);
+  // The bar first: the content's safe area depends on where it is.
   double barHeight = UITabBar::kHeight;
   if (UIWindow* window = view().window()) barHeight += window->safeAreaInsets().bottom;
   bar_->setFrame(Rect::make(0, bounds.size.height - barHeight, bounds.size.width, barHeight));
+  content_->setFrame(bounds);
   for (auto& subview : content_->subviews()) subview->setFrame(content_->bounds());
+  content_->updateSafeAreaInsets();
+}
+
+void UITabBarController::setTabBarHidden(bool hidden, bool /*animated*/) {
+  if (tabBar().isHidden() == hidden) return;
+  tabBar().setHidden(hidden);
+  content_->updateSafeAreaInsets();
+}
+
+Rect UITabBarController::safeAreaForChild(const UIViewController& /*child*/, Rect area) const {
+  if (bar_->isHidden() || !bar_->window()) return area;
+  double barTop = frameInWindow(*bar_).minY();
+  if (barTop >= area.maxY()) return area;
+  area.size.height = std::max(0.0, barTop - area.minY());
+  return area;
 }
 
 int UITabBarController::selectedIndex() const {

@@ -50,7 +50,7 @@ class UITabBarController : public UIViewController {
   UITabBarControllerDelegate* delegate() const { return delegate_; }
   void setDelegate(UITabBarControllerDelegate* delegate) { delegate_ = delegate; }
   bool isTabBarHidden() const { return tabBar().isHidden(); }
-  void setTabBarHidden(bool hidden, bool /*animated*/) { tabBar().setHidden(hidden); }
+  void setTabBarHidden(bool hidden, bool animated);
   // Rebuilds the bar's items from the tabs' tabBarItem (after an item was replaced).
   void updateTabBarItems();
 
@@ -71,6 +71,8 @@ class UITabBarController : public UIViewController {
 
   std::vector<UIViewController*> childViewControllersForAppearance() const override;
   bool decidesWindowTraits() const override { return true; }
+  // A shown bar covers the bottom of its tabs' views up to its top edge.
+  Rect safeAreaForChild(const UIViewController& child, Rect area) const override;
   // A change of size class may bring or remove the More list.
   void traitCollectionDidChange() override;
 

@@ -32,6 +32,11 @@ Point convertPointFromWindow(const UIView& view, Point location) {
   return location;
 }
 
+Rect frameInWindow(const UIView& view) {
+  Point origin = convertPointFromWindow(view, {0, 0});
+  return Rect::make(-origin.x, -origin.y, view.bounds().size.width, view.bounds().size.height);
+}
+
 double touchTimestamp(const Clock& clock) {
   return std::chrono::duration<double>(clock.now().time_since_epoch()).count();
 }

@@ -73,6 +73,8 @@ std::vector<std::shared_ptr<UIGestureRecognizer>> recognizersForTouch(UIView& hi
 // `location` in window coordinates converted into `view`'s coordinates through the
 // frames of the view and its ancestors (the window itself is the origin).
 Point convertPointFromWindow(const UIView& view, Point location);
+// The view's bounds in window coordinates.
+Rect frameInWindow(const UIView& view);
 
 // A touch timestamp: seconds on `clock`.
 double touchTimestamp(const Clock& clock);

@@ -44,9 +44,12 @@ double mix(double from, double to, double f) { return from + (to - from) * f; }
 
 void UIView::setFrame(Rect frame) {
   PresentationState before = presentation();
+  bool moved = frame_ != frame;
   frame_ = frame;
   if (before.frame != frame) recordAnimation(AnimatedProperty::Frame, before);
   layoutSubviews();
+  // After the layout, so that no view hears of insets its subviews' old frames give.
+  if (moved) updateSafeAreaInsets();
 }
 
 void UIView::setAlpha(double alpha) {
@@ -187,7 +190,11 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, std::size_t index) {
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
                    std::move(view));
   raw->didMoveToSuperview();
-  if (raw->window() != oldWindow) raw->notifyWindowChange(oldWindow);
+  if (raw->window() != oldWindow) {
+    raw->notifyWindowChange(oldWindow);
+  } else if (oldWindow) {
+    raw->updateSafeAreaInsets();
+  }
 }
 
 void UIView::removeFromSuperview() {
@@ -218,6 +225,7 @@ UIView* UIView::viewWithTag(int tag) {
 }
 
 void UIView::notifyWindowChange(UIWindow* /*oldWindow*/) {
+  refreshSafeAreaInsets();
   didMoveToWindow();
   if (owningController_) owningController_->viewDidMoveToWindow();
   // Copy: a callback may change the subview list.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_profile.h"
 #include "platform/uikit/animation_timeline.h"
 #include "platform/uikit/geometry.h"
 #include "platform/uikit/ui_color.h"
@@ -122,6 +123,17 @@ class UIView : public std::enable_shared_from_this<UIView> {
   // Depth-first search for a descendant (or this) with `tag`.
   UIView* viewWithTag(int tag);
 
+  // UIKit's safeAreaInsets: how far the window's safe area, the bars of the view
+  // controllers the view lies in and their additionalSafeAreaInsets reach into its
+  // bounds. Zero outside a window.
+  EdgeInsets safeAreaInsets() const;
+  // Called by the model when the view's safe-area insets changed: after a layout, a
+  // bar shown or hidden, a move in the hierarchy, or new window insets or size.
+  virtual void safeAreaInsetsDidChange() {}
+  // Recomputes the insets of this view and its subviews; those whose insets changed
+  // hear safeAreaInsetsDidChange (parents before their subviews).
+  void updateSafeAreaInsets();
+
   // Called after the view moved into (or out of, with null) a window.
   virtual void didMoveToWindow() {}
   // Called before/after the superview changes (null: removed).
@@ -136,6 +148,8 @@ class UIView : public std::enable_shared_from_this<UIView> {
 
  private:
   void notifyWindowChange(UIWindow* oldWindow);
+  // This view only; outside a window the insets are forgotten without a call.
+  void refreshSafeAreaInsets();
 
   int tag_ = 0;
   Rect frame_;
@@ -164,6 +178,7 @@ class UIView : public std::enable_shared_from_this<UIView> {
   UIView* superview_ = nullptr;
   UIWindow* hostingWindow_ = nullptr;
   UIViewController* owningController_ = nullptr;
+  EdgeInsets lastSafeAreaInsets_;
 };
 
 }  // namespace zol

@@ -123,6 +123,7 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> c
   controller->beingPresented_ = true;
   bool hidesPresenter = presentationHidesPresenter(controller->presentationStyle_);
   auto context = std::make_shared<UIViewControllerTransitionContext>(self, controller, container, animated);
+  context->setFinalFrame(presentation->frameOfPresentedViewInContainerView());
   controller->transition_ = context;
   if (hidesPresenter) transition_ = context;
   if (hidesPresenter) beginAppearanceTransition(false, animated);
@@ -314,6 +315,12 @@ void UIViewController::propagateTraitChange() {
   auto children = children_;
   for (auto& child : children) child->propagateTraitChange();
   if (auto presented = presented_) presented->propagateTraitChange();
+}
+
+void UIViewController::setAdditionalSafeAreaInsets(EdgeInsets insets) {
+  if (additionalSafeAreaInsets_ == insets) return;
+  additionalSafeAreaInsets_ = insets;
+  if (view_) view_->updateSafeAreaInsets();
 }
 
 UIViewController* UIViewController::traitDecidingChild() const {

@@ -129,6 +129,14 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   void setNeedsUpdateOfHomeIndicatorAutoHidden();
   void setNeedsUpdateOfSupportedInterfaceOrientations();
 
+  // Safe area. The insets added to what the view inherits (additionalSafeAreaInsets);
+  // setting them updates the view's subtree.
+  const EdgeInsets& additionalSafeAreaInsets() const { return additionalSafeAreaInsets_; }
+  void setAdditionalSafeAreaInsets(EdgeInsets insets);
+  // The part of the safe `area` (window coordinates) left to `child`'s view: containers
+  // take off what their bars cover.
+  virtual Rect safeAreaForChild(const UIViewController& /*child*/, Rect area) const { return area; }
+
   // Extra facts for the device-control "describe" answer.
   virtual Value describeDetails() const { return Value::object(); }
   // This controller, its children and what it presents, for "describe".
@@ -177,6 +185,7 @@ class UIViewController : public std::enable_shared_from_this<UIViewController> {
   std::shared_ptr<UIPresentationController> presentationController_;
   std::shared_ptr<UIViewControllerTransitionContext> transition_;
   UIUserInterfaceStyle overrideStyle_ = UIUserInterfaceStyle::Unspecified;
+  EdgeInsets additionalSafeAreaInsets_;
 };
 
 }  // namespace zol

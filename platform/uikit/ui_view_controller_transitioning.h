@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/uikit/animation_timeline.h"
@@ -66,7 +67,10 @@ class UIViewControllerTransitionContext : public std::enable_shared_from_this<UI
   UIViewController* viewControllerForKey(TransitionKey key) const;
   UIView* viewForKey(TransitionKey key) const;
   UIView& containerView() const { return *container_; }
-  Rect finalFrame() const { return container_->bounds(); }
+  // Where the arriving view ends: the container's bounds unless the owner says otherwise
+  // (a sheet rests at its detent).
+  Rect finalFrame() const { return finalFrame_ ? *finalFrame_ : container_->bounds(); }
+  void setFinalFrame(Rect frame) { finalFrame_ = frame; }
   bool isAnimated() const { return animated_; }
   bool isInteractive() const { return interactive_; }
   bool transitionWasCancelled() const { return cancelled_; }
@@ -104,6 +108,7 @@ class UIViewControllerTransitionContext : public std::enable_shared_from_this<UI
   std::shared_ptr<UIViewController> from_;
   std::shared_ptr<UIViewController> to_;
   std::shared_ptr<UIView> container_;
+  std::optional<Rect> finalFrame_;
   bool animated_;
   bool interactive_ = false;
   bool started_ = false;

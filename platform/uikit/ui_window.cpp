@@ -48,6 +48,12 @@ UIViewController* shownOnTop(UIViewController* controller) {
 
 UIViewController* UIWindow::topPresentedViewController() const { return shownOnTop(rootViewController_.get()); }
 
+void UIWindow::setSafeAreaInsets(EdgeInsets insets) {
+  if (safeAreaInsets_ == insets) return;
+  safeAreaInsets_ = insets;
+  updateSafeAreaInsets();
+}
+
 void UIWindow::makeKeyAndVisible() {
   key_ = true;
   setHidden(false);
@@ -108,8 +114,11 @@ void UIWindow::rotateInterface(UIInterfaceOrientation orientation) {
   interface_ = orientation;
   if (swap) {
     Rect turned = Rect::make(frame().minX(), frame().minY(), frame().size.height, frame().size.width);
+    defersSafeAreaUpdates_ = true;
     setFrame(turned);
     for (auto& subview : subviews()) subview->setFrame(bounds());
+    defersSafeAreaUpdates_ = false;
+    updateSafeAreaInsets();
   }
   if (horizontalSizeClass() != sizeClass && rootViewController_) rootViewController_->propagateTraitChange();
 }

@@ -38,8 +38,12 @@ class UIWindow : public UIView {
   // kUIWindowDidBecomeHiddenNotification through the running UIApplication.
   void setHidden(bool hidden) override;
 
+  // The device's insets (UIView::safeAreaInsets of the window itself). Setting them
+  // updates every view's safe area.
   const EdgeInsets& safeAreaInsets() const { return safeAreaInsets_; }
-  void setSafeAreaInsets(EdgeInsets insets) { safeAreaInsets_ = insets; }
+  void setSafeAreaInsets(EdgeInsets insets);
+  // True while the window turns: views hear of their new insets once all frames moved.
+  bool defersSafeAreaUpdates() const { return defersSafeAreaUpdates_; }
 
   // Light or dark; changing it tells every controller (traitCollectionDidChange).
   UIUserInterfaceStyle userInterfaceStyle() const { return style_; }
@@ -84,6 +88,7 @@ class UIWindow : public UIView {
   std::shared_ptr<UIViewController> rootViewController_;
   bool key_ = false;
   EdgeInsets safeAreaInsets_;
+  bool defersSafeAreaUpdates_ = false;
   UIUserInterfaceStyle style_ = UIUserInterfaceStyle::Light;
   UIInterfaceOrientation device_ = UIInterfaceOrientation::Portrait;
   UIInterfaceOrientation interface_ = UIInterfaceOrientation::Portrait;

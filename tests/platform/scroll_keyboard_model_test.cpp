@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +159,36 @@ TEST(LongPressTest, checksThatAPressEndsTheGestureOnlyWhenHeldLongEnough) {
   EXPECT_EQ(states, (std::vector<UIGestureRecognizer::State>{UIGestureRecognizer::State::Began,
                                                             UIGestureRecognizer::State::Ended}));
   EXPECT_EQ(press->locationInWindow(), (Point{12, 12}));
+}
+
+TEST(ScrollViewBoundsTest, ChecksThatBoundsObserversHearOffsetAndSizeButNotAMove) {
+  ManualDispatch dispatch;
+  UIRunLoop::Installation runLoop(dispatch.mainQueue());
+  auto scroll = std::make_shared<UIScrollView>(Rect::make(0, 0, 100, 200));
+  scroll->setContentSize({100, 1000});
+  int heard = 0;
+  std::uint64_t id = scroll->addBoundsObserver([&] { ++heard; });
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    int heard;
+  };
+  for (const auto& step : std::vector<Step>{
+           {"offset", [&] { scroll->setContentOffset({0, 50}); }, 1},
+           {"same offset", [&] { scroll->setContentOffset({0, 50}); }, 0},
+           {"animated offset", [&] { scroll->setContentOffset({0, 80}, true); }, 1},
+           {"moved, same size", [&] { scroll->setFrame(Rect::make(10, 10, 100, 200)); }, 0},
+           {"resized", [&] { scroll->setFrame(Rect::make(10, 10, 100, 300)); }, 1},
+           {"scroll bounds: size and offset", [&] { scroll->setScrollBounds(Rect::make(0, 0, 100, 250)); }, 2},
+       }) {
+    SCOPED_TRACE(step.name);
+    heard = 0;
+    step.act();
+    EXPECT_EQ(heard, step.heard);
+  }
+  scroll->removeBoundsObserver(id);
+  scroll->setContentOffset({0, 10});
+  EXPECT_EQ(heard, 2) << "removed: nothing more";
 }
 
 }  // namespace

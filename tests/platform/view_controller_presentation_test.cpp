@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -141,6 +142,42 @@ TEST_F(PresentationTest, ChecksThatAPresentationsCoordinatorCompletionRunsAfterI
       nullptr, [&](UIViewControllerTransitionContext&) { log_.push_back("followUp"); });
   settle();
   EXPECT_EQ(log_, (Log{"modal:didAppear", "followUp", "completion"}));
+}
+
+TEST_F(PresentationTest, ChecksThatASheetRestsAtItsDetentAndMovesToTheNextFrameByFrame) {
+  auto modal = make("modal");
+  modal->setModalPresentationStyle(UIModalPresentationStyle::FormSheet);
+  UIPresentationController& sheet = *modal->presentationController();
+  sheet.detents = {{"0", 0, 0.5}, {"1", 0, 1.0}};
+  presentFromRoot(modal);
+  const double container = sheet.containerView()->bounds().size.height;
+  EXPECT_EQ(modal->view().frame(), Rect::make(0, container / 2, 390, container / 2)) << "at the bottom, first detent";
+
+  ASSERT_TRUE(sheet.selectDetentByUser("1"));
+  EXPECT_EQ(modal->view().frame(), Rect::make(0, 0, 390, container)) << "the model takes the end at once";
+  std::vector<double> heights;
+  while (modal->view().hasRunningAnimations() && heights.size() < 60) {
+    dispatch_.advance(CADisplayLink::kFrameInterval);
+    heights.push_back(modal->view().presentation().frame.size.height);
+  }
+  ASSERT_FALSE(heights.empty());
+  EXPECT_NEAR(static_cast<double>(heights.size()), UIPresentationController::kDetentChangeSeconds * 60, 1.5);
+  EXPECT_TRUE(std::is_sorted(heights.begin(), heights.end())) << "grows every frame";
+  EXPECT_GT(heights.front(), container / 2);
+  EXPECT_EQ(heights.back(), container);
+
+  // A detent list that no longer holds the selection: the first detent again.
+  sheet.detents = {{"small", 200}};
+  sheet.layoutPresentedView(false);
+  EXPECT_EQ(modal->view().frame(), Rect::make(0, container - 200, 390, 200));
+}
+
+TEST_F(PresentationTest, ChecksThatAFullScreenModalFillsItsContainer) {
+  auto modal = make("modal");
+  modal->setModalPresentationStyle(UIModalPresentationStyle::FullScreen);
+  modal->presentationController()->detents = {{"0", 100}};
+  presentFromRoot(modal);
+  EXPECT_EQ(modal->view().frame(), window_->bounds());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/testing/static_capability_provider.h"
 #include "platform/testing/test_environment.h"
 #include "platform/uikit/ca_display_link.h"
+#include "platform/uikit/ui_navigation_bar.h"
 #include "platform/uikit/ui_run_loop.h"
 #include "platform/uikit/ui_window.h"
 #include "screens/sheet_control.h"
@@ -114,7 +115,8 @@ TEST_F(GesturesSheetsBundleTest, ChecksInsetsSwipeCustomAnimationScriptedPopAndS
        "UIManager.setFrame(box, {x: 0, y: 0, width: 393, height: " + std::to_string(852 - top) + "});"
        "UIManager.getLayout(box).then(l => { globalThis.boxLayout = l; }); 0");
   frames(0.1);
-  double topInset = std::max(0.0, 59 - top);
+  // The navigation bar is part of the screen's safe area: below it nothing is left.
+  double topInset = std::max(0.0, 59 + UINavigationBar::kHeight - top);
   EXPECT_EQ(eval("insets[insets.length - 1].insets"),
             (Value{{"top", topInset}, {"right", 0}, {"bottom", 34}, {"left", 0}}));
   EXPECT_EQ(eval("boxLayout.padding"), (Value{{"top", topInset + 8}, {"left", 0}, {"bottom", 42}, {"right", 0}}));

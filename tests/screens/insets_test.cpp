@@ -5,7 +5,13 @@
 #include "screens/inset_metrics_module.h"
 #include "screens/inset_rules.h"
 #include "screens/inset_source_view.h"
+#include "platform/uikit/ui_navigation_bar.h"
+#include "platform/uikit/ui_tab_bar.h"
+#include "screens/header_configuration.h"
+#include "screens/nav_stack_controller.h"
 #include "screens/page_inset_edges_view.h"
+#include "screens/tab_bar_host_view.h"
+#include "screens/tab_page_view.h"
 #include "screens_fixture.h"
 
 namespace zol::testing {
@@ -77,9 +83,10 @@ TEST_F(InsetsTest, ChecksThatASourceReportsOnlyChangesBeyondOnePixelOrAFrameChan
   environment().notificationCenter.post("UIKeyboardDidShowNotification", Value());
   EXPECT_EQ(insetsEvents().size(), 1u) << "0.2 points on a 3x screen is below one pixel";
   window_->setSafeAreaInsets({59.5, 0, 34, 0});
-  environment().notificationCenter.post("UIKeyboardDidChangeFrameNotification", Value());
-  ASSERT_EQ(insetsEvents().size(), 2u) << "the keyboard re-measures";
+  ASSERT_EQ(insetsEvents().size(), 2u) << "the model reports the window's new insets";
   EXPECT_EQ(insetsEvents()[1]["insets"]["top"], 59.5);
+  environment().notificationCenter.post("UIKeyboardDidChangeFrameNotification", Value());
+  EXPECT_EQ(insetsEvents().size(), 2u) << "the keyboard re-measures; nothing changed";
   source.updateLayout(Rect::make(0, 100, 393, 600));
   ASSERT_EQ(insetsEvents().size(), 3u) << "moved: the frame changed";
   EXPECT_EQ(insetsEvents()[2]["frame"]["y"], 100.0);
@@ -151,6 +158,91 @@ TEST_F(InsetsTest, ChecksThatAScreenGivesItsInsetsOnTheEnabledEdgesOnly) {
   EXPECT_EQ(edgesOf(10).padding, (EdgeInsets{0, 0, 34 + 6, 0}));
   edges.prepareForRecycle();
   EXPECT_EQ(edges.appliedInsets(), EdgeInsets{});
+}
+
+// A header whose translucent bar the screen's content lies under.
+class TranslucentHeader : public ComponentView, public HeaderConfiguration {
+ public:
+  TranslucentHeader(ComponentContext& context, int tag)
+      : ComponentView(context, tag), view_(std::make_shared<UIView>()) {}
+  UIView& view() override { return *view_; }
+  bool largeTitle() const override { return false; }
+  bool translucent() const override { return true; }
+
+ private:
+  std::shared_ptr<UIView> view_;
+};
+
+TEST_F(InsetsTest, ChecksThatTheNavigationBarCountsInAScreensInsetsWhereItCoversTheContent) {
+  PageStackView& stack = makeStack();
+  PageView& screen = makeScreen(2);
+  mount(stack, screen, 0);
+  settle();
+  PageInsetEdgesView& edges = make<PageInsetEdgesView>(10, {{"edges", {{"top", true}, {"bottom", true}}}});
+  screen.view().addSubview(edges.viewPointer());
+  InsetSourceView& source = make<InsetSourceView>(11);
+  screen.view().addSubview(source.viewPointer());
+  source.updateLayout(Rect::make(0, 0, 393, 852));
+  const double underBar = 59 + UINavigationBar::kHeight;
+  EXPECT_EQ(edgesOf(10).padding, (EdgeInsets{0, 0, 34, 0})) << "the content is laid out below the opaque bar";
+  ASSERT_EQ(insetsEvents().size(), 1u);
+  EXPECT_EQ(insetsEvents()[0]["insets"]["top"], underBar) << "a view placed under the bar";
+
+  // No layout pass of the source and no keyboard: the bar alone moves the insets.
+  stack.navigationController().setNavigationBarHidden(true, false);
+  EXPECT_EQ(edgesOf(10).padding, (EdgeInsets{59, 0, 34, 0}));
+  ASSERT_EQ(insetsEvents().size(), 2u);
+  EXPECT_EQ(insetsEvents()[1]["insets"]["top"], 59.0);
+  stack.navigationController().setNavigationBarHidden(false, false);
+  EXPECT_EQ(edgesOf(10).padding.top, 0);
+  EXPECT_EQ(insetsEvents().size(), 3u);
+
+  // Moved below the bar: the frame changed, the insets no longer reach it.
+  source.updateLayout(Rect::make(0, underBar, 393, 852 - underBar));
+  ASSERT_EQ(insetsEvents().size(), 4u);
+  EXPECT_EQ(insetsEvents()[3]["insets"], (Value{{"top", 0.0}, {"right", 0.0}, {"bottom", 34.0}, {"left", 0.0}}));
+}
+
+TEST_F(InsetsTest, ChecksThatAScreenUnderATranslucentBarGetsTheBarInItsTopInset) {
+  PageStackView& stack = makeStack();
+  PageView& screen = makeScreen(2);
+  TranslucentHeader& header = make<TranslucentHeader>(3);
+  mount(screen, header, 0);
+  mount(stack, screen, 0);
+  settle();
+  PageInsetEdgesView& edges = make<PageInsetEdgesView>(10, {{"edges", {{"top", true}}}});
+  screen.view().addSubview(edges.viewPointer());
+  EXPECT_EQ(edgesOf(10).padding.top, 59 + UINavigationBar::kHeight);
+}
+
+TEST_F(InsetsTest, ChecksThatATabGivesItsInsetsAboveTheTabBarAndHearsItHide) {
+  auto& host = make<TabBarHostView>(50);
+  host.updateLayout(root_->view().bounds());
+  root_->view().addSubview(host.viewPointer());
+  auto& tab = make<TabPageView>(51, {{"screenKey", "a"}});
+  mount(host, tab, 0);
+  settle();
+  PageInsetEdgesView& edges = make<PageInsetEdgesView>(10, {{"edges", {{"top", true}, {"bottom", true}}}});
+  tab.view().addSubview(edges.viewPointer());
+  EXPECT_EQ(edgesOf(10).padding, (EdgeInsets{59, 0, UITabBar::kHeight + 34, 0}));
+
+  // The tab bar hides: the tab tells its edges views.
+  host.updateProps({{"tabBarHidden", true}});
+  settle();
+  EXPECT_EQ(edgesOf(10).padding, (EdgeInsets{59, 0, 34, 0}));
+
+  // A screen in a stack inside the tab.
+  host.updateProps({{"tabBarHidden", false}});
+  auto& stack = make<PageStackView>(60);
+  stack.updateLayout(root_->view().bounds());
+  mount(tab, stack, 0);
+  PageView& screen = makeScreen(61);
+  mount(stack, screen, 0);
+  settle();
+  PageInsetEdgesView& inner = make<PageInsetEdgesView>(12, {{"edges", {{"top", true}, {"bottom", true}}}});
+  screen.view().addSubview(inner.viewPointer());
+  EXPECT_EQ(edgesOf(12).padding, (EdgeInsets{0, 0, UITabBar::kHeight + 34, 0}))
+      << "laid out below the opaque navigation bar, above the tab bar";
 }
 
 TEST_F(InsetsTest, ChecksTheInitialWindowMetrics) {

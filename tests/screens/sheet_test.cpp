@@ -1,11 +1,16 @@
 // Form sheets: configuration from the screen's properties, detent changes, fitting to
 // content, and the user's dismissal attempts by swipe and by backdrop tap.
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/log.h"
 #include "platform/uikit/ui_presentation_controller.h"
+#include "platform/uikit/ui_scroll_view.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_content_view.h"
 #include "screens/page_controller.h"
+#include "screens/page_sheet.h"
 #include "screens/sheet_configuration.h"
 #include "screens/sheet_control.h"
 #include "screens_fixture.h"
@@ -42,13 +47,13 @@ TEST_F(SheetConfigurationTest, ChecksTheDetentsTheAllowedValuesGive) {
   for (const auto& c : std::vector<Case>{
            {{0.5, 1.0}, true, {"0", "1"}, ""},
            {{0.25, 0.5, 0.75}, true, {"0", "1", "2"}, ""},
-           {{}, true, {"medium", "large"}, ""},      // left as UIKit has them
-           {{-1}, true, {"medium", "large"}, ""},    // set by the content
+           {{}, true, {"large"}, ""},      // left as UIKit has them
+           {{-1}, true, {"large"}, ""},    // set by the content
            {{}, false, {"medium", "large"}, ""},
            {{0.4}, false, {"medium"}, "medium"},
            {{1.0}, false, {"large"}, "large"},
            {{0.3, 0.9}, false, {"medium", "large"}, ""},
-           {{0.9, 0.3}, false, {"medium", "large"}, ""},  // unsorted: logged, previous kept
+           {{0.9, 0.3}, false, {"large"}, ""},  // unsorted: logged, previous kept
        }) {
     SCOPED_TRACE(::testing::Message() << c.allowed.size() << " values, iOS16 " << c.iOS16);
     presented_ = std::make_shared<UIViewController>();
@@ -161,11 +166,18 @@ TEST_F(SheetTest, ChecksThatDraggingToTheLargerDetentReportsItsIndex) {
   auto answer = swipeSheet(*window_, {{"detent", 1}});
   ASSERT_TRUE(answer.has_value()) << answer.error().message;
   EXPECT_EQ((*answer)["changed"], true);
-  ASSERT_EQ(events().size(), 1u);
-  EXPECT_EQ(events()[0].handler, "onSheetDetentChanged");
-  EXPECT_EQ(events()[0].payload, (Value{{"index", 1}, {"isStable", true}}));
+  // The sheet's new size also lays the screen out again (headerHeightChange).
+  auto detentEvents = [this] {
+    std::vector<Value> list;
+    for (const auto& event : events()) {
+      if (event.handler == "onSheetDetentChanged") list.push_back(event.payload);
+    }
+    return list;
+  };
+  ASSERT_EQ(detentEvents().size(), 1u);
+  EXPECT_EQ(detentEvents()[0], (Value{{"index", 1}, {"isStable", true}}));
   EXPECT_EQ((*swipeSheet(*window_, {{"detent", 1}}))["changed"], false) << "already there: no event";
-  EXPECT_EQ(events().size(), 1u);
+  EXPECT_EQ(detentEvents().size(), 1u);
   EXPECT_FALSE(swipeSheet(*window_, {{"detent", 2}}).has_value());
   Value described = screen.view().describeDetails();
   EXPECT_EQ(described["sheet"]["selectedDetent"], 1);
@@ -274,6 +286,133 @@ TEST_F(SheetConfigurationTest, ChecksTheIndexASystemDetentReports) {
     sheet().selectedDetentIdentifier = c.selected;
     EXPECT_EQ(selectedDetentIndex(sheet(), properties), c.index);
   }
+}
+
+}  // namespace
+}  // namespace zol::testing
+
+namespace zol::testing {
+namespace {
+
+TEST_F(SheetTest, ChecksThatTheSheetFollowsItsDetentFrameByFrame) {
+  PageView& screen = presentSheet({{"sheetAllowedDetents", Value::array({0.5, 1.0})}});
+  UIView& view = screen.view();
+  const Rect container = sheetOf(screen).containerView()->bounds();
+  const double half = container.size.height / 2;
+  EXPECT_EQ(view.frame(), Rect::make(0, half, container.size.width, half)) << "the first detent, at the bottom";
+
+  ASSERT_TRUE(swipeSheet(*window_, {{"detent", 1}}).has_value());
+  EXPECT_EQ(view.frame(), (Rect{{0, 0}, container.size}));
+  std::vector<double> tops;
+  while (view.hasRunningAnimations() && tops.size() < 60) {
+    dispatch().advance(CADisplayLink::kFrameInterval);
+    tops.push_back(view.presentation().frame.minY());
+  }
+  ASSERT_GE(tops.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(tops.rbegin(), tops.rend())) << "rises every frame";
+  EXPECT_LT(tops.front(), half);
+  EXPECT_EQ(tops.back(), 0);
+  EXPECT_EQ(screen.view().describeDetails()["sheet"]["selectedDetent"], 1);
+}
+
+TEST_F(SheetTest, ChecksThatAFitToContentSheetTakesTheContentsHeight) {
+  PageView& screen = presentSheet({{"sheetAllowedDetents", Value::array({-1})}});
+  auto content = std::make_unique<PageContentView>(*context_, 4);
+  screen.mountChild(*content, 0);
+  content->updateLayout(Rect::make(0, 0, 393, 280));
+  settle();
+  const Rect container = sheetOf(screen).containerView()->bounds();
+  EXPECT_EQ(screen.view().frame(), Rect::make(0, container.size.height - 280, container.size.width, 280));
+  screen.unmountChild(*content, 0);
+}
+
+class SheetScrollViewTest : public SheetTest {
+ protected:
+  // A form sheet (tag 3) with a content wrapper (tag 4) holding `children`.
+  PageView& sheetWithContent(const std::vector<std::shared_ptr<UIView>>& children) {
+    PageView& screen = presentSheet({{"sheetAllowedDetents", Value::array({1.0})}});
+    content_ = std::make_unique<PageContentView>(*context_, 4);
+    screen.mountChild(*content_, 0);
+    for (const auto& child : children) content_->view().addSubview(child);
+    content_->updateLayout(Rect{{0, 0}, screen.view().bounds().size});
+    return screen;
+  }
+  ~SheetScrollViewTest() override {
+    if (content_ && content_->screen()) content_->screen()->unmountChild(*content_, 0);
+  }
+  std::unique_ptr<PageContentView> content_;
+};
+
+struct WrapperCase {
+  const char* name;
+  bool header;
+  Rect placed;
+  // From the screen's size and the header's height (60).
+  std::function<Rect(Size, double)> expected;
+};
+
+class SheetWrapperTest : public SheetScrollViewTest, public ::testing::WithParamInterface<WrapperCase> {};
+
+TEST_P(SheetWrapperTest, ChecksWhereTheWrapperPlacesItsScrollViewAndKeepsItThere) {
+  const WrapperCase& c = GetParam();
+  auto scroll = std::make_shared<UIScrollView>(c.placed);
+  std::vector<std::shared_ptr<UIView>> children;
+  if (c.header) children.push_back(std::make_shared<UIView>(Rect::make(0, 0, 393, 60)));
+  children.push_back(scroll);
+  PageView& screen = sheetWithContent(children);
+  const Size size = screen.view().bounds().size;
+  EXPECT_EQ(screen.sheet().observedScrollView(), scroll.get());
+  EXPECT_EQ(scroll->frame(), c.expected(size, 60));
+  // The script's layout shrinks it: the observed bounds change puts it back.
+  scroll->setFrame(Rect{scroll->frame().origin, {50, 50}});
+  EXPECT_EQ(scroll->frame(), c.expected(size, 60));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, SheetWrapperTest,
+    ::testing::Values(
+        WrapperCase{"FirstChild", false, Rect::make(4, 10, 100, 100), [](Size s, double) { return Rect{{4, 10}, s}; }},
+        WrapperCase{"AfterAHeaderAtTheTop", true, Rect::make(0, 0, 100, 100),
+                    [](Size s, double h) { return Rect::make(0, h, s.width, s.height - h); }},
+        WrapperCase{"AfterAHeaderPlacedLower", true, Rect::make(0, 70, 100, 100),
+                    [](Size s, double h) { return Rect::make(0, 70, s.width, s.height - h); }}),
+    [](const ::testing::TestParamInfo<WrapperCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SheetScrollViewTest, ChecksThatACrowdedWrapperWarnsOnceAndLeavesAThirdChildAlone) {
+  LogCapture logs;
+  auto scroll = std::make_shared<UIScrollView>(Rect::make(0, 0, 100, 100));
+  PageView& screen = sheetWithContent({std::make_shared<UIView>(Rect::make(0, 0, 393, 60)),
+                                       std::make_shared<UIView>(Rect::make(0, 60, 393, 40)), scroll});
+  screen.view().setNeedsLayout();
+  EXPECT_EQ(logs.count(LogLevel::Warning, "more than two children"), 1u);
+  EXPECT_EQ(scroll->frame(), Rect::make(0, 0, 100, 100)) << "the wrapper's own layout stands";
+}
+
+TEST_F(SheetScrollViewTest, ChecksThatWithoutAWrapperTheFirstScrollViewFillsTheScreenUntilInvalidated) {
+  PageView& screen = presentSheet({{"sheetAllowedDetents", Value::array({0.5})}});
+  auto holder = std::make_shared<UIView>(Rect::make(0, 0, 200, 200));
+  auto scroll = std::make_shared<UIScrollView>(Rect::make(5, 5, 100, 100));
+  holder->addSubview(scroll);
+  screen.view().insertSubview(holder, 0);
+  screen.view().setNeedsLayout();
+  EXPECT_EQ(scroll->frame(), (Rect{{0, 0}, screen.view().bounds().size}));
+
+  screen.invalidate();
+  EXPECT_EQ(screen.sheet().observedScrollView(), nullptr);
+  scroll->setFrame(Rect::make(5, 5, 100, 100));
+  EXPECT_EQ(scroll->frame(), Rect::make(5, 5, 100, 100)) << "no longer observed";
+}
+
+TEST_F(SheetScrollViewTest, ChecksThatOnlyAFormSheetTakesCareOfItsScrollView) {
+  PageStackView& stack = makeStack();
+  PageView& screen = makeScreen(2);
+  mount(stack, screen, 0);
+  settle();
+  auto scroll = std::make_shared<UIScrollView>(Rect::make(5, 5, 100, 100));
+  screen.view().insertSubview(scroll, 0);
+  screen.view().setNeedsLayout();
+  EXPECT_EQ(screen.sheet().observedScrollView(), nullptr);
+  EXPECT_EQ(scroll->frame(), Rect::make(5, 5, 100, 100));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/environment.h"
@@ -69,18 +71,19 @@ void MountingManager::invalidateAll() {
 
 void MountingManager::announceUnmounts(const MountingTransaction& transaction) {
   // Read from the tree as it stands before the transaction: parent and child tags.
+  // Long lists of children pass through here with every transaction: no quadratic scans.
   std::vector<std::pair<int, int>> unmounts;
+  std::set<std::pair<int, int>> noted;
   auto note = [&](int parent, int child) {
-    std::pair<int, int> entry{parent, child};
-    if (std::find(unmounts.begin(), unmounts.end(), entry) == unmounts.end()) unmounts.push_back(entry);
+    if (noted.emplace(parent, child).second) unmounts.emplace_back(parent, child);
   };
   for (const auto& operation : transaction) {
     if (const auto* children = std::get_if<mounting::SetChildren>(&operation)) {
       auto parent = nodes_.find(children->tag);
       if (parent == nodes_.end()) continue;
+      std::unordered_set<int> wanted(children->childTags.begin(), children->childTags.end());
       for (int child : parent->second.children) {
-        const auto& wanted = children->childTags;
-        if (std::find(wanted.begin(), wanted.end(), child) == wanted.end()) note(children->tag, child);
+        if (!wanted.contains(child)) note(children->tag, child);
       }
     } else if (const auto* deletion = std::get_if<mounting::DeleteView>(&operation)) {
       auto deleted = nodes_.find(deletion->tag);

@@ -1,6 +1,6 @@
 #include "platform/notifications/apns_connection.h"
 
-#include "platform/foundation/crypto.h"
+#include "platform/foundation/random_bytes.h"
 #include "platform/log.h"
 
 namespace zol {
@@ -9,12 +9,7 @@ namespace {
 constexpr std::string_view kLogCategory = "APNs";
 
 // 32 random bytes, the size of a real device token.
-std::string newDeviceToken() {
-  std::string hex = crypto::sha256Hex(crypto::uuidString() + crypto::uuidString());
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
+std::string newDeviceToken() { return crypto::randomBytes(32); }
 
 void saveOrLog(NotificationStateStore& store, const AppNotificationState& state) {
   if (auto saved = store.save(state); !saved) {

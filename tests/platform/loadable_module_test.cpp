@@ -64,7 +64,8 @@ TEST(LoadableModuleTest, checksThatTheHostsModulesLoadAndExportTheirEntries) {
   for (const Case& c : {Case{"libzolwebengine.so", "zol_web_engine_create"},
                         Case{"libzolmediacodecs.so", "zol_media_codecs"},
                         Case{"libzolhttps.so", "zol_https_client_create"},
-                        Case{"libzolscreenpicture.so", "zol_screen_picture_module"}}) {
+                        Case{"libzolscreenpicture.so", "zol_screen_picture_module"},
+                        Case{"libzolcrypto.so", "zol_crypto_module"}}) {
     SCOPED_TRACE(c.file);
     auto module = LoadableModule::open(c.file);
     ASSERT_TRUE(module) << module.error().describe();

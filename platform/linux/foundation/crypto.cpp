@@ -1,33 +1,35 @@
 #include "platform/foundation/crypto.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+#include "platform/foundation/random_bytes.h"
+#include "platform/linux/crypto/crypto_loader.h"
+#include "platform/log.h"
 
 namespace zol::crypto {
 namespace {
 
-std::string toHex(const unsigned char* bytes, std::size_t length) {
+std::string toHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
-  hex.reserve(length * 2);
-  for (std::size_t i = 0; i < length; ++i) {
-    hex.push_back(kDigits[bytes[i] >> 4]);
-    hex.push_back(kDigits[bytes[i] & 0x0f]);
+  hex.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 0x0f]);
   }
   return hex;
 }
 
-std::string digestHex(const EVP_MD* algorithm, std::string_view bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  // EVP_Digest only fails on allocation failure; an empty text then is the safe answer.
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, algorithm, nullptr) != 1) return {};
-  return toHex(digest.data(), length);
+// Callers name files after the digest and have no way to report a failure; an empty or
+// made-up name would mix up their data, so the process stops instead.
+std::string digestHex(DigestAlgorithm algorithm, std::string_view bytes) {
+  auto digest = crypto::digest(algorithm, bytes);
+  if (!digest) {
+    log::error("Crypto", "cannot compute a digest: " + digest.error().message);
+    std::abort();
+  }
+  return toHex(*digest);
 }
 
 int base64Value(char c) {
@@ -41,9 +43,9 @@ int base64Value(char c) {
 
 }  // namespace
 
-std::string md5Hex(std::string_view text) { return digestHex(EVP_md5(), text); }
+std::string md5Hex(std::string_view text) { return digestHex(DigestAlgorithm::MD5, text); }
 
-std::string sha256Hex(std::string_view bytes) { return digestHex(EVP_sha256(), bytes); }
+std::string sha256Hex(std::string_view bytes) { return digestHex(DigestAlgorithm::SHA256, bytes); }
 
 std::string base64Encode(std::string_view bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -101,21 +103,17 @@ Expected<std::string> base64Decode(std::string_view text) {
 }
 
 std::string uuidString() {
-  std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    // Without entropy there is no safe identifier; fail loudly rather than repeat one.
-    std::fputs("zol: OpenSSL RAND_bytes failed\n", stderr);
-    std::abort();
-  }
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+  std::string bytes = randomBytes(16);
+  bytes[6] = static_cast<char>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<char>((bytes[8] & 0x3f) | 0x80);
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
   text.reserve(36);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(kDigits[bytes[i] >> 4]);
-    text.push_back(kDigits[bytes[i] & 0x0f]);
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0x0f]);
   }
   return text;
 }

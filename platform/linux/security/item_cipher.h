@@ -13,13 +13,17 @@
 #include "platform/expected.h"
 
 namespace zol {
+namespace crypto {
+struct CryptoModule;
+}
 
 class ItemCipher {
  public:
   static constexpr std::size_t kKeySize = 32;
 
   // Reads `keyFile`, or creates it with a new random key when it does not exist yet.
-  // Two processes creating it at once agree on one key.
+  // Two processes creating it at once agree on one key. Opens the cryptography module,
+  // whose absence is the error.
   static Expected<ItemCipher> openOrCreate(const std::filesystem::path& keyFile);
   ItemCipher(ItemCipher&& other) noexcept;
   ItemCipher& operator=(ItemCipher&&) = delete;
@@ -33,7 +37,9 @@ class ItemCipher {
   Expected<std::string> open(std::string_view sealed, std::string_view associatedData) const;
 
  private:
-  explicit ItemCipher(const std::array<unsigned char, kKeySize>& key) : key_(key) {}
+  ItemCipher(const crypto::CryptoModule& crypto, const std::array<unsigned char, kKeySize>& key)
+      : crypto_(&crypto), key_(key) {}
+  const crypto::CryptoModule* crypto_;
   std::array<unsigned char, kKeySize> key_{};
 };
 

@@ -1,11 +1,10 @@
 #include "platform/linux/security/keychain_sqlite.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "platform/linux/crypto/crypto_loader.h"
 #include "platform/linux/security/rsa_keys.h"
 #include "platform/log.h"
 
@@ -66,11 +65,8 @@ std::string associatedData(std::int64_t itemClass, std::string_view group) {
   return "zol.keychain.v1|" + std::to_string(itemClass) + "|" + std::string(group);
 }
 
-std::string applicationLabel(std::string_view publicKey) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(publicKey.data(), publicKey.size(), digest, &length, EVP_sha1(), nullptr) != 1) return {};
-  return std::string(reinterpret_cast<const char*>(digest), length);
+Expected<std::string> applicationLabel(std::string_view publicKey) {
+  return crypto::digest(crypto::DigestAlgorithm::SHA1, publicKey);
 }
 
 KeychainItem readItem(const SqliteStatement& row) {
@@ -175,7 +171,9 @@ Expected<std::int64_t, OSStatus> KeychainSqlite::insertImpl(const KeychainItemAt
   SqlValue label = nullptr;
   SqlValue key = nullptr;
   if (attributes.itemClass == KeychainItemClass::Key) {
-    label = SqlBlob{applicationLabel(publicKey)};
+    auto applicationLabelBytes = applicationLabel(publicKey);
+    if (!applicationLabelBytes) return Unexpected<OSStatus>{failed(applicationLabelBytes.error(), "labelling a key")};
+    label = SqlBlob{std::move(*applicationLabelBytes)};
     key = SqlBlob{std::string(publicKey)};
   }
 

@@ -1,18 +1,17 @@
 #pragma once
-// RSA key pairs and PKCS#1 v1.5 signatures through OpenSSL, in the DER forms the
-// Security framework uses (PKCS#1 RSAPrivateKey and RSAPublicKey). Thread-safe.
+// RSA key pairs and PKCS#1 v1.5 signatures through the cryptography module, in the DER
+// forms the Security framework uses (PKCS#1 RSAPrivateKey and RSAPublicKey). A missing
+// module is an error of each call. Thread-safe.
 
 #include <string>
 #include <string_view>
 
 #include "platform/expected.h"
+#include "platform/linux/crypto/crypto_module.h"
 
 namespace zol::rsa {
 
-struct KeyPairDer {
-  std::string privateKey;  // PKCS#1 RSAPrivateKey
-  std::string publicKey;   // PKCS#1 RSAPublicKey
-};
+using KeyPairDer = crypto::RsaKeyPairDer;
 
 // Public exponent 65537.
 Expected<KeyPairDer> generate(int sizeInBits);

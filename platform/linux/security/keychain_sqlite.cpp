@@ -171,9 +171,9 @@ Expected<std::int64_t, OSStatus> KeychainSqlite::insertImpl(const KeychainItemAt
   SqlValue label = nullptr;
   SqlValue key = nullptr;
   if (attributes.itemClass == KeychainItemClass::Key) {
-    auto applicationLabelBytes = applicationLabel(publicKey);
-    if (!applicationLabelBytes) return Unexpected<OSStatus>{failed(applicationLabelBytes.error(), "labelling a key")};
-    label = SqlBlob{std::move(*applicationLabelBytes)};
+    auto keyDigest = applicationLabel(publicKey);
+    if (!keyDigest) return Unexpected<OSStatus>{failed(keyDigest.error(), "labelling a key")};
+    label = SqlBlob{std::move(*keyDigest)};
     key = SqlBlob{std::string(publicKey)};
   }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Digests, Base64 and UUIDs through OpenSSL.
+// Digests, Base64 and UUIDs. Digests run in the cryptography module, opened on first
+// use; UUIDs take their bytes from the kernel.
 
 #include <string>
 #include <string_view>

@@ -24,6 +24,7 @@ class InteractionBlockable {
 class TouchSwallowingPanRecognizer : public UIGestureRecognizer {
  public:
   bool claimsTouches() const override { return true; }
+  bool canBePreventedBy(const UIGestureRecognizer& /*other*/) const override { return false; }
 };
 
 class InteractionManager {

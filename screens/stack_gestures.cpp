@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/script/touch_handler.h"
+#include "platform/uikit/ui_scroll_view_pan_gesture_recognizer.h"
 #include "screens/nav_stack_controller.h"
 #include "screens/page_stack_view.h"
 #include "screens/page_view.h"
@@ -40,12 +41,19 @@ bool fullScreenSwipeEffectivelyEnabled(const ScreenProperties& properties, bool 
          (properties.fullScreenSwipeEnabled == FullScreenSwipe::Undefined && systemVersion26);
 }
 
+bool fullScreenPanRecognizesWithScrolling(bool fullScreenPanBegan, bool scrollPanBegan, double translationX,
+                                          std::size_t controllerCount) {
+  if (fullScreenPanBegan || scrollPanBegan) return false;
+  return !(translationX > 0 && controllerCount > 1);
+}
+
 StackGestures::StackGestures(PageStackView& stack, Environment& environment)
     : stack_(stack), environment_(environment) {}
 
 StackGestures::~StackGestures() {
   for (auto& recognizer : recognizers_) {
     recognizer->detachDelegate();
+    recognizer->setDelegate(nullptr);
     if (UIView* view = recognizer->view()) view->removeGestureRecognizer(*recognizer);
   }
 }
@@ -57,6 +65,7 @@ void StackGestures::install(UIView& stackView, UIView& navigationView) {
   };
   auto add = [&](UIView& view, StackSwipeRecognizer::Kind kind) {
     auto recognizer = std::make_shared<StackSwipeRecognizer>(kind, *this);
+    recognizer->setDelegate(this);
     view.addGestureRecognizer(recognizer);
     recognizers_.push_back(std::move(recognizer));
   };
@@ -148,6 +157,19 @@ bool StackGestures::swipeShouldBegin(StackSwipeRecognizer& recognizer, Point loc
     }
   }
   return false;
+}
+
+bool StackGestures::gestureRecognizerShouldRecognizeSimultaneously(UIGestureRecognizer& recognizer,
+                                                                   UIGestureRecognizer& other) {
+  auto* swipe = dynamic_cast<StackSwipeRecognizer*>(&recognizer);
+  if (!swipe || swipe->kind() != StackSwipeRecognizer::Kind::FullScreen || !isScrollViewPan(other)) return false;
+  return fullScreenPanRecognizesWithScrolling(swipe->isRecognizing(), other.isRecognizing(), swipe->translation().x,
+                                              stack_.navigationController().viewControllers().size());
+}
+
+bool StackGestures::gestureRecognizerShouldBeRequiredToFailBy(UIGestureRecognizer& recognizer,
+                                                              UIGestureRecognizer& other) {
+  return recognizer.isScreenEdgePan() && isScrollViewPan(other);
 }
 
 void StackGestures::cancelScriptTouches() {

@@ -6,6 +6,7 @@
 // script-driven pop runs), *disable swipe back* and *full-width swipe in progress*.
 // Owned by the stack; main thread only.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,15 @@ bool swipeMayBeginAt(const GestureResponseDistance& distance, Point location, do
 bool releasedSwipeFinishes(double translation, double velocity, double distance, bool slideFromLeft);
 // "fullScreenSwipeEnabled" "true", or "undefined" on iOS 26 and later.
 bool fullScreenSwipeEffectivelyEnabled(const ScreenProperties& properties, bool systemVersion26);
+// Whether the full-screen pan may recognize together with a scroll view's pan: only
+// while neither has begun, and not when the finger moves back (rightwards) in a stack
+// that can go back.
+bool fullScreenPanRecognizesWithScrolling(bool fullScreenPanBegan, bool scrollPanBegan, double translationX,
+                                          std::size_t controllerCount);
 
-class StackGestures : public StackSwipeDelegate {
+// Also the delegate of its recognizers in their competition with scroll views: a
+// screen-edge pan must fail before a scroll view's pan may begin.
+class StackGestures : public StackSwipeDelegate, public UIGestureRecognizerDelegate {
  public:
   StackGestures(PageStackView& stack, Environment& environment);
   ~StackGestures() override;
@@ -76,6 +84,11 @@ class StackGestures : public StackSwipeDelegate {
   bool swipeShouldReceiveTouch(StackSwipeRecognizer& recognizer) override;
   bool swipeShouldBegin(StackSwipeRecognizer& recognizer, Point location) override;
   void swipeDidChangeState(StackSwipeRecognizer& recognizer) override;
+
+  // UIGestureRecognizerDelegate
+  bool gestureRecognizerShouldRecognizeSimultaneously(UIGestureRecognizer& recognizer,
+                                                      UIGestureRecognizer& other) override;
+  bool gestureRecognizerShouldBeRequiredToFailBy(UIGestureRecognizer& recognizer, UIGestureRecognizer& other) override;
 
  private:
   // The screen whose rules decide whether a recognizer gets a touch.

@@ -47,8 +47,12 @@ void StackSwipeRecognizer::touchesBegan(const std::vector<UITouch>& touches) {
   const UITouch& touch = touches.front();
   Point location = convertPointFromWindow(*view(), touch.locationInWindow);
   setState(State::Possible);
-  // The delegate first: it also tells the back recognizer which edge it watches.
-  if (!delegate_ || !delegate_->swipeShouldReceiveTouch(*this) || !startsAtItsEdge(location)) return;
+  // The delegate first: it also tells the back recognizer which edge it watches. A
+  // touch not taken fails the recognizer, so that none waits for it.
+  if (!delegate_ || !delegate_->swipeShouldReceiveTouch(*this) || !startsAtItsEdge(location)) {
+    setState(State::Failed);
+    return;
+  }
   touch_ = touch.identifier;
   start_ = current_ = location;
   velocity_ = {};
@@ -61,15 +65,22 @@ void StackSwipeRecognizer::touchesMoved(const std::vector<UITouch>& touches) {
   sample(*touch);
   if (state() == State::Possible) {
     if (translation().x == 0 && translation().y == 0) return;
-    if (!delegate_ || !delegate_->swipeShouldBegin(*this, start_)) {
-      setState(State::Failed);
-      touch_ = -1;
-      return;
-    }
-    report(State::Began);
+    State answer = requestBegin();
+    if (answer == State::Began) report(State::Began);
+    if (answer == State::Failed) touch_ = -1;
     return;
   }
   if (state() == State::Began || state() == State::Changed) report(State::Changed);
+}
+
+bool StackSwipeRecognizer::shouldBegin() { return delegate_ && delegate_->swipeShouldBegin(*this, start_); }
+
+void StackSwipeRecognizer::stateWasDecided() {
+  if (state() == State::Began) {
+    report(State::Began);
+  } else if (state() == State::Failed) {
+    touch_ = -1;
+  }
 }
 
 void StackSwipeRecognizer::touchesEnded(const std::vector<UITouch>& touches) {

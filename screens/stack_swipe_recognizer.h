@@ -5,9 +5,11 @@
 // layout). Main thread only.
 //
 // A recognizer follows one touch. It asks its delegate whether to receive the touch
-// when it goes down and whether to begin at the first movement; after that it reports
-// Began, Changed, Ended or Cancelled to the delegate with its translation and velocity
-// (points, points per second, in its view's coordinates).
+// when it goes down (failing when not) and, at the first movement, asks to begin
+// (ui_gesture_arbitration.h), which asks the delegate once no other recognizer stands
+// in the way; after that it reports Began, Changed, Ended or Cancelled to the
+// delegate with its translation and velocity (points, points per second, in its
+// view's coordinates).
 
 #include "platform/uikit/geometry.h"
 #include "platform/uikit/ui_gesture_recognizer.h"
@@ -34,6 +36,7 @@ class StackSwipeRecognizer : public UIGestureRecognizer {
   StackSwipeRecognizer(Kind kind, StackSwipeDelegate& delegate) : kind_(kind), delegate_(&delegate) {}
   Kind kind() const { return kind_; }
   bool isScreenEdge() const { return kind_ != Kind::FullScreen; }
+  bool isScreenEdgePan() const override { return isScreenEdge(); }
   // The owner goes: nothing is reported any more.
   void detachDelegate() { delegate_ = nullptr; }
   // For the navigation controller's own recognizer: which edge it watches.
@@ -46,6 +49,10 @@ class StackSwipeRecognizer : public UIGestureRecognizer {
   void touchesMoved(const std::vector<UITouch>& touches) override;
   void touchesEnded(const std::vector<UITouch>& touches) override;
   void touchesCancelled(const std::vector<UITouch>& touches) override;
+
+ protected:
+  bool shouldBegin() override;
+  void stateWasDecided() override;
 
  private:
   bool startsAtItsEdge(Point location) const;

@@ -40,6 +40,11 @@ class TouchHandler final : public UIGestureRecognizer, public std::enable_shared
   void cancelTrackedTouches();
   std::size_t trackedTouchCount() const { return touches_.size(); }
 
+  // It hears every touch alongside native gestures; one that takes over cancels its
+  // touches itself.
+  bool canPrevent(const UIGestureRecognizer& /*other*/) const override { return false; }
+  bool canBePreventedBy(const UIGestureRecognizer& /*other*/) const override { return false; }
+
   void touchesBegan(const std::vector<UITouch>& touches) override;
   void touchesMoved(const std::vector<UITouch>& touches) override;
   void touchesEnded(const std::vector<UITouch>& touches) override;

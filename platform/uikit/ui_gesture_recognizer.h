@@ -11,6 +11,10 @@
 // Cancelled for it, unless the recognizer itself is gone by then. A recognizer that
 // is disabled or removed from its view while a touch is down gets Cancelled for it
 // at the touch's next phase and nothing more.
+//
+// Recognizers that hear the same touches compete as in UIKit (ui_gesture_arbitration.h):
+// one that has begun keeps the others from beginning unless the two may recognize
+// simultaneously, and one may have to wait until another has failed.
 
 #include <memory>
 #include <vector>
@@ -21,6 +25,8 @@ namespace zol {
 
 class UIView;
 class UIWindow;
+class UIGestureArbitration;
+class UIGestureRecognizer;
 
 enum class UITouchPhase { Began, Moved, Ended, Cancelled };
 
@@ -35,6 +41,27 @@ struct UITouch {
   double timestamp = 0;
 };
 
+// Answers for the competition between recognizers; either recognizer's delegate
+// saying yes is enough.
+class UIGestureRecognizerDelegate {
+ public:
+  virtual ~UIGestureRecognizerDelegate() = default;
+  virtual bool gestureRecognizerShouldRecognizeSimultaneously(UIGestureRecognizer& /*recognizer*/,
+                                                              UIGestureRecognizer& /*other*/) {
+    return false;
+  }
+  // `recognizer` may begin only once `other` has failed.
+  virtual bool gestureRecognizerShouldRequireFailureOf(UIGestureRecognizer& /*recognizer*/,
+                                                       UIGestureRecognizer& /*other*/) {
+    return false;
+  }
+  // `other` may begin only once `recognizer` has failed.
+  virtual bool gestureRecognizerShouldBeRequiredToFailBy(UIGestureRecognizer& /*recognizer*/,
+                                                         UIGestureRecognizer& /*other*/) {
+    return false;
+  }
+};
+
 class UIGestureRecognizer {
  public:
   enum class State { Possible, Began, Changed, Ended, Cancelled, Failed };
@@ -46,9 +73,21 @@ class UIGestureRecognizer {
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled) { enabled_ = enabled; }
   State state() const { return state_; }
+  // Began or Changed: the gesture is under way.
+  bool isRecognizing() const { return state_ == State::Began || state_ == State::Changed; }
+  UIGestureRecognizerDelegate* delegate() const { return delegate_; }
+  // Weak; the delegate must outlive its use or be reset.
+  void setDelegate(UIGestureRecognizerDelegate* delegate) { delegate_ = delegate; }
 
   // True when touches this recognizer receives must not reach recognizers of ancestors.
   virtual bool claimsTouches() const { return false; }
+  // UIScreenEdgePanGestureRecognizer and its kind.
+  virtual bool isScreenEdgePan() const { return false; }
+  // What the class itself allows, besides its delegate (UIKit's canPrevent /
+  // canBePrevented overrides).
+  virtual bool canPrevent(const UIGestureRecognizer& /*other*/) const { return true; }
+  virtual bool canBePreventedBy(const UIGestureRecognizer& /*other*/) const { return true; }
+  virtual bool recognizesSimultaneouslyWith(const UIGestureRecognizer& /*other*/) const { return false; }
 
   virtual void touchesBegan(const std::vector<UITouch>& /*touches*/) {}
   virtual void touchesMoved(const std::vector<UITouch>& /*touches*/) {}
@@ -57,12 +96,25 @@ class UIGestureRecognizer {
 
  protected:
   void setState(State state) { state_ = state; }
+  // Asks to leave Possible for Began. Answers Began (begun: send the action), Failed
+  // (another recognizer prevents it, or shouldBegin said no) or Possible (waiting for
+  // recognizers it requires to fail; stateWasDecided follows).
+  State requestBegin();
+  // Asked right before beginning, once nothing else stands in the way.
+  virtual bool shouldBegin() { return true; }
+  // The competition set the state outside the recognizer's own calls: a begin that
+  // waited happened (Began: send the action) or not (Failed), or another recognizer's
+  // beginning failed this one.
+  virtual void stateWasDecided() {}
 
  private:
   friend class UIView;
+  friend class UIGestureArbitration;
   UIView* view_ = nullptr;
   bool enabled_ = true;
   State state_ = State::Possible;
+  UIGestureRecognizerDelegate* delegate_ = nullptr;
+  std::weak_ptr<UIGestureArbitration> arbitration_;
 };
 
 }  // namespace zol

@@ -32,11 +32,22 @@ void UILongPressGestureRecognizer::touchesBegan(const std::vector<UITouch>& touc
       delay);
 }
 
+bool UILongPressGestureRecognizer::recognizesSimultaneouslyWith(const UIGestureRecognizer& other) const {
+  return recognizesWithOtherLongPresses && dynamic_cast<const UILongPressGestureRecognizer*>(&other) != nullptr;
+}
+
 void UILongPressGestureRecognizer::pressHeld() {
   timer_.reset();
   if (state() != State::Possible || touchesDown_ != numberOfTouchesRequired) return;
-  setState(State::Began);
-  action_(*this);
+  if (requestBegin() == State::Began) action_(*this);
+}
+
+void UILongPressGestureRecognizer::stateWasDecided() {
+  if (state() == State::Began) {
+    action_(*this);
+  } else if (state() == State::Failed) {
+    cancelTimer();
+  }
 }
 
 void UILongPressGestureRecognizer::touchesMoved(const std::vector<UITouch>& touches) {

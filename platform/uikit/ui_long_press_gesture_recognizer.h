@@ -30,10 +30,15 @@ class UILongPressGestureRecognizer : public UIGestureRecognizer {
   // Where the press is, in window coordinates.
   Point locationInWindow() const { return location_; }
 
+  bool recognizesSimultaneouslyWith(const UIGestureRecognizer& other) const override;
+
   void touchesBegan(const std::vector<UITouch>& touches) override;
   void touchesMoved(const std::vector<UITouch>& touches) override;
   void touchesEnded(const std::vector<UITouch>& touches) override;
   void touchesCancelled(const std::vector<UITouch>& touches) override;
+
+ protected:
+  void stateWasDecided() override;
 
  private:
   void pressHeld();

@@ -29,6 +29,11 @@ const char* adjustmentBehaviorName(UIScrollViewContentInsetAdjustmentBehavior be
 }
 }  // namespace
 
+UIScrollView::UIScrollView(Rect frame)
+    : UIView(frame), pan_(std::make_shared<UIScrollViewPanGestureRecognizer>()) {
+  addGestureRecognizer(pan_);
+}
+
 Value UIScrollView::describeDetails() const {
   const UIEdgeInsets inset = adjustedContentInset();
   return Value{{"contentOffset", pointValue(contentOffset_)},
@@ -132,9 +137,20 @@ Point UIScrollView::clamped(Point offset) const {
 bool UIScrollView::drag(const std::vector<Point>& offsets) {
   if (!scrollEnabled_) return false;
   auto keep = shared_from_this();
+  beginDragging();
+  for (Point offset : offsets) dragTo(offset);
+  endDragging();
+  return true;
+}
+
+void UIScrollView::beginDragging() {
   dragging_ = true;
   if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
-  for (Point offset : offsets) setContentOffset(bounces_ ? offset : clamped(offset));
+}
+
+void UIScrollView::dragTo(Point offset) { setContentOffset(bounces_ ? offset : clamped(offset)); }
+
+void UIScrollView::endDragging() {
   dragging_ = false;
   if (delegate_) delegate_->scrollViewDidEndDragging(*this, false);
   UIRefreshControl* refresh = refreshControl();
@@ -142,7 +158,6 @@ bool UIScrollView::drag(const std::vector<Point>& offsets) {
   if (refresh && pulledFarEnough && !refresh->isRefreshing()) refresh->pulled();
   Point rest = clamped(contentOffset_);
   if (rest != contentOffset_) setContentOffset(rest, true);
-  return true;
 }
 
 }  // namespace zol

@@ -1,6 +1,7 @@
 #pragma once
 // UIScrollView of the headless UIKit model: content offset, size and insets, the
-// scrolling switches, the delegate, and a finger's drag. Main thread only.
+// scrolling switches, the delegate, and a finger's drag, by touches through its pan
+// recognizer or told directly. Main thread only.
 //
 // The content offset is the bounds' origin. The delegate (weak) hears every change of
 // the offset (scrollViewDidScroll) and the start and end of each drag; it may change
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/device_profile.h"
+#include "platform/uikit/ui_scroll_view_pan_gesture_recognizer.h"
 #include "platform/uikit/ui_view.h"
 
 namespace zol {
@@ -40,7 +42,8 @@ class UIScrollView : public UIView {
   static constexpr double kRefreshPullDistance = 60;
   static constexpr double kBounceBackSeconds = 0.3;
 
-  using UIView::UIView;
+  UIScrollView() : UIScrollView(Rect{}) {}
+  explicit UIScrollView(Rect frame);
   std::string className() const override { return "UIScrollView"; }
   Value describeDetails() const override;
 
@@ -106,6 +109,9 @@ class UIScrollView : public UIView {
   // The refresh control added as a subview, if any (the scroll view owns it).
   UIRefreshControl* refreshControl() const;
 
+  // The recognizer touches drag the content with (owned by the scroll view).
+  UIScrollViewPanGestureRecognizer& panGestureRecognizer() const { return *pan_; }
+
   bool isDragging() const { return dragging_; }
   // A finger's drag through `offsets` (content offsets, in order), then lifted. Does
   // nothing and answers false while scrolling is off. Without bouncing each offset
@@ -113,6 +119,10 @@ class UIScrollView : public UIView {
   // springs back on release. A pull past the top by kRefreshPullDistance fires the
   // refresh control.
   bool drag(const std::vector<Point>& offsets);
+  // The same drag step by step, as the pan recognizer makes it.
+  void beginDragging();
+  void dragTo(Point offset);
+  void endDragging();
   // The offsets the content may rest at.
   Point minimumContentOffset() const;
   Point maximumContentOffset() const;
@@ -146,6 +156,7 @@ class UIScrollView : public UIView {
   double decelerationRate_ = 0.998;
   UIScrollViewContentInsetAdjustmentBehavior adjustmentBehavior_ = UIScrollViewContentInsetAdjustmentBehavior::Automatic;
   std::map<std::uint64_t, std::function<void()>> boundsObservers_;
+  std::shared_ptr<UIScrollViewPanGestureRecognizer> pan_;
   std::uint64_t nextBoundsObserver_ = 1;
 };
 

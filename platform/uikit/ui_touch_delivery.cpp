@@ -1,5 +1,6 @@
 #include "platform/uikit/ui_touch_delivery.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -42,7 +43,9 @@ double touchTimestamp(const Clock& clock) {
 }
 
 UITouchDelivery::UITouchDelivery(UIWindow& window, std::shared_ptr<Clock> clock)
-    : window_(window), clock_(std::move(clock)) {}
+    : window_(window),
+      clock_(std::move(clock)),
+      arbitration_(std::make_shared<UIGestureArbitration>([this] { return participants(); })) {}
 
 UITouchDelivery::~UITouchDelivery() { cancelAll(); }
 
@@ -55,17 +58,21 @@ Expected<UIView*> UITouchDelivery::began(int identifier, Point location, std::op
   TrackedTouch tracked;
   tracked.touch = UITouch{identifier, UITouchPhase::Began, location, window_.hitTest(location), timestampOr(timestamp)};
   UIView* hit = tracked.touch.view;
-  std::vector<std::weak_ptr<UIGestureRecognizer>> recognizers;
   if (hit) {
     // The window itself may not be owned by a shared_ptr; it outlives us anyway.
     tracked.hitView = hit->weak_from_this();
-    for (auto& recognizer : recognizersForTouch(*hit)) recognizers.push_back(recognizer);
+    for (auto& recognizer : recognizersForTouch(*hit)) {
+      arbitration_->enroll(*recognizer);
+      tracked.recognizers.push_back(recognizer);
+    }
   }
   UITouch touch = tracked.touch;
+  auto recognizers = tracked.recognizers;
   touches_.emplace(identifier, std::move(tracked));
   std::vector<std::weak_ptr<UIGestureRecognizer>> kept;
   deliver(recognizers, touch, &kept);
   if (auto found = touches_.find(identifier); found != touches_.end()) found->second.recognizers = std::move(kept);
+  arbitration_->settle();
   return hit;
 }
 
@@ -114,7 +121,19 @@ Expected<UITouchPhase> UITouchDelivery::advance(int identifier, UITouchPhase pha
   if (!finished) {
     if (auto again = touches_.find(identifier); again != touches_.end()) again->second.recognizers = std::move(kept);
   }
+  arbitration_->settle();
   return phase;
+}
+
+std::vector<std::shared_ptr<UIGestureRecognizer>> UITouchDelivery::participants() const {
+  std::vector<std::shared_ptr<UIGestureRecognizer>> found;
+  for (const auto& [identifier, tracked] : touches_) {
+    for (const auto& weak : tracked.recognizers) {
+      auto recognizer = weak.lock();
+      if (recognizer && std::find(found.begin(), found.end(), recognizer) == found.end()) found.push_back(recognizer);
+    }
+  }
+  return found;
 }
 
 void UITouchDelivery::deliver(const std::vector<std::weak_ptr<UIGestureRecognizer>>& recognizers,

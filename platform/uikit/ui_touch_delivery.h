@@ -9,6 +9,9 @@
 // by then, the touch is cancelled instead. A touch that hits nothing is tracked
 // but reaches nobody.
 //
+// The recognizers hearing touches compete through one UIGestureArbitration: waiting
+// begins are decided after every touch event.
+//
 // Exactly once: each recognizer that heard Began hears one Ended or Cancelled for the
 // touch (see ui_gesture_recognizer.h). Touches still down when the delivery is
 // destroyed are cancelled. Recognizers may change views and recognizers while they
@@ -21,6 +24,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/expected.h"
+#include "platform/uikit/ui_gesture_arbitration.h"
 #include "platform/uikit/ui_gesture_recognizer.h"
 #include "platform/uikit/ui_window.h"
 
@@ -58,6 +62,8 @@ class UITouchDelivery {
   Expected<UITouchPhase> advance(int identifier, UITouchPhase phase, std::optional<Point> location,
                                  std::optional<double> timestamp);
   bool hitViewIsInWindow(const TrackedTouch& tracked) const;
+  // Every recognizer hearing a touch now, nearest first, each once.
+  std::vector<std::shared_ptr<UIGestureRecognizer>> participants() const;
   double timestampOr(std::optional<double> timestamp) const;
   static void deliver(const std::vector<std::weak_ptr<UIGestureRecognizer>>& recognizers, const UITouch& touch,
                       std::vector<std::weak_ptr<UIGestureRecognizer>>* keep);
@@ -65,6 +71,7 @@ class UITouchDelivery {
   UIWindow& window_;
   std::shared_ptr<Clock> clock_;
   std::map<int, TrackedTouch> touches_;
+  std::shared_ptr<UIGestureArbitration> arbitration_;
 };
 
 // The enabled recognizers a touch on `hitView` reaches, nearest first (see above).

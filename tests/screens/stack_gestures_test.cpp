@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/uikit/ui_scroll_view.h"
+#include "platform/uikit/ui_touch_delivery.h"
+
 #include "screens/nav_stack_controller.h"
 #include "screens/page_controller.h"
 #include "screens/screens_control.h"
@@ -63,6 +66,29 @@ TEST(SwipeRulesTest, ChecksTheReleaseRuleWithAndWithoutVelocity) {
        }) {
     SCOPED_TRACE(::testing::Message() << c.translation << " v " << c.velocity << " left " << c.slideFromLeft);
     EXPECT_EQ(releasedSwipeFinishes(c.translation, c.velocity, w, c.slideFromLeft), c.finishes);
+  }
+}
+
+TEST(SwipeRulesTest, ChecksWhenTheFullScreenPanRecognizesWithAScrollViewsPan) {
+  struct Case {
+    bool fullScreenBegan;
+    bool scrollBegan;
+    double translationX;
+    std::size_t controllers;
+    bool together;
+  };
+  for (const auto& c : std::vector<Case>{
+           {false, false, 0, 2, true},
+           {false, false, -12, 2, true},
+           {false, false, 12, 2, false},  // moving back where the stack can go back
+           {false, false, 12, 1, true},
+           {true, false, -12, 2, false},
+           {false, true, -12, 2, false},
+       }) {
+    SCOPED_TRACE(::testing::Message() << c.fullScreenBegan << c.scrollBegan << " x " << c.translationX << " n "
+                                      << c.controllers);
+    EXPECT_EQ(fullScreenPanRecognizesWithScrolling(c.fullScreenBegan, c.scrollBegan, c.translationX, c.controllers),
+              c.together);
   }
 }
 
@@ -289,6 +315,75 @@ TEST_F(StackGesturesTest, ChecksThatAPreventedPopWithACustomAnimationIsCancelled
                              "2:transitionProgress(0,c0,f0)", "3:nativeDismissCancelled(1)", "3:gestureCancel"}));
   EXPECT_EQ(depth(stack), 2u);
   EXPECT_FALSE(stack.navigationController().isTransitioning());
+}
+
+const Value kFullScreenEverywhere{
+    {"fullScreenSwipeEnabled", "true"},
+    {"gestureResponseDistance", {{"start", -1}, {"end", -1}, {"top", -1}, {"bottom", -1}}}};
+
+class StackScrollTest : public StackGesturesTest {
+ protected:
+  // A scroll view over the whole top screen, scrolled to (500, 500) of `content`.
+  UIScrollView& scrollOnTop(Size content) {
+    UIView& screen = static_cast<PageView*>(context_->components.at(3))->view();
+    auto scroll = std::make_shared<UIScrollView>(Rect{Point{0, 0}, screen.bounds().size});
+    scroll->setContentSize(content);
+    scroll->setContentOffset({std::min(500.0, content.width - screen.bounds().size.width),
+                              std::min(500.0, content.height - screen.bounds().size.height)});
+    screen.addSubview(scroll);
+    return *scroll;
+  }
+};
+
+TEST_F(StackScrollTest, ChecksWhetherABackSwipeOverAScrollViewScrollsOrGoesBack) {
+  struct Case {
+    const char* name;
+    Value topProps;
+    Size content;
+    bool edge;
+    bool wentBack;
+    double scrolledX;  // how far the content moved sideways
+  };
+  const double w = 393;
+  for (const auto& c : std::vector<Case>{
+           {"from the edge over a wide list: back", Value::object(), {3000, 852}, true, true, 0},
+           {"from the edge with full-screen swipe: back", kFullScreenEverywhere, {3000, 852}, true, true, 0},
+           {"mid-screen over a wide list: it scrolls", kFullScreenEverywhere, {3000, 852}, false, false, 0.6 * w},
+           {"mid-screen over a tall list: back", kFullScreenEverywhere, {393, 3000}, false, true, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    PageStackView& stack = stackWith(2, c.topProps);
+    UIScrollView& scroll = scrollOnTop(c.content);
+    Point before = scroll.contentOffset();
+    Value answer = swipe({{"edge", c.edge}, {"to", 0.6}, {"velocity", 0}, {"frames", 12}});
+    EXPECT_EQ(answer["began"], c.wentBack);
+    EXPECT_NEAR(before.x - scroll.contentOffset().x, c.scrolledX, 1);
+    EXPECT_EQ(scroll.contentOffset().y, before.y);
+    settle();
+    EXPECT_EQ(depth(stack), c.wentBack ? 1u : 2u);
+    discardAll();
+  }
+}
+
+TEST_F(StackScrollTest, ChecksThatScrollingDownAListNeverStartsAPop) {
+  PageStackView& stack = stackWith(2, kFullScreenEverywhere);
+  UIScrollView& scroll = scrollOnTop({393, 3000});
+  Rect frame = frameInWindow(scroll);
+  Point finger{frame.minX() + frame.size.width / 2, frame.minY() + frame.size.height / 2};
+  UITouchDelivery delivery(*window_, dispatch().clock());
+  ASSERT_TRUE(delivery.began(1, finger).has_value());
+  for (int frameIndex = 1; frameIndex <= 10; ++frameIndex) {
+    stepFrames(1.0 / 60);
+    // Mostly up, drifting right: the drift must not turn into a swipe back.
+    ASSERT_TRUE(delivery.moved(1, {finger.x + 3.0 * frameIndex, finger.y - 20.0 * frameIndex}).has_value());
+  }
+  EXPECT_TRUE(scroll.isDragging());
+  EXPECT_EQ(scroll.contentOffset().y, 500 + 200);
+  EXPECT_FALSE(stack.navigationController().isTransitioning());
+  ASSERT_TRUE(delivery.ended(1, {finger.x + 30, finger.y - 200}).has_value());
+  settle();
+  EXPECT_TRUE(eventLog().empty());
+  EXPECT_EQ(depth(stack), 2u);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "storage/key_value_storage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <system_error>
 
 #include "platform/foundation/crypto.h"
+#include "platform/foundation/file_descriptor.h"
 #include "platform/foundation/file_system.h"
 #include "platform/log.h"
+#include "storage/journal_record.h"
 #include "storage/storage_errors.h"
 #include "storage/storage_file.h"
 #include "storage/store_locations.h"
@@ -65,11 +70,17 @@ std::optional<Value> parseJson(const std::string& text, const std::string& key, 
 }  // namespace
 
 KeyValueStorage::KeyValueStorage(std::filesystem::path dataDirectory, bool excludeFromBackup,
-                                 StoreProcessState& processState)
+                                 StoreProcessState& processState, std::size_t checkpointBytes)
     : dataDirectory_(std::move(dataDirectory)),
       excludeFromBackup_(excludeFromBackup),
       processState_(processState),
-      cache_(processState.cache()) {}
+      cache_(processState.cache()),
+      journal_(dataDirectory_),
+      checkpointBytes_(checkpointBytes) {}
+
+KeyValueStorage::~KeyValueStorage() {
+  if (loaded_) checkpoint();
+}
 
 std::filesystem::path KeyValueStorage::manifestPath() const { return dataDirectory_ / kManifestFileName; }
 
@@ -88,6 +99,7 @@ std::string KeyValueStorage::cacheKey(const std::string& key) const {
 }
 
 void KeyValueStorage::unload() {
+  if (loaded_) checkpoint();
   manifest_.clear();
   loaded_ = false;
 }
@@ -115,8 +127,77 @@ Value KeyValueStorage::setup() {
   } else {
     manifest_.clear();
   }
+  replayJournal();
   loaded_ = true;
   return nullptr;
+}
+
+// The last whole record holds the manifest of the last acknowledged batch; every
+// record's value files are written again in order, since their renames may not have
+// happened or reached the disk.
+void KeyValueStorage::replayJournal() {
+  std::vector<JournalRecord> records = journal_.recover();
+  if (records.empty()) {
+    if (journal_.pending()) (void)journal_.remove();  // nothing in it was acknowledged
+    return;
+  }
+  std::optional<Manifest> replayed = Manifest::parse(records.back().manifest);
+  if (!replayed) {
+    log::error(kLogCategory, "The store's journal holds a manifest that does not parse; it is kept for inspection.");
+    return;
+  }
+  StagedValueFiles valueFiles;
+  bool complete = true;
+  for (const JournalRecord& record : records) {
+    for (const auto& [key, text] : record.files) {
+      if (auto staged = valueFiles.stage(key, valueFilePath(key), text); !staged) {
+        log::error(kLogCategory, "Failed to write a value while replaying the journal: " + staged.error().describe());
+        complete = false;
+      }
+      cache_.remove(cacheKey(key));
+    }
+  }
+  for (const auto& [key, error] : valueFiles.commit()) {
+    log::error(kLogCategory, "Failed to write a value while replaying the journal: " + error.describe());
+    complete = false;
+  }
+  for (const auto& [key, member] : manifest_.members()) {
+    const Manifest::Member* now = replayed->find(key);
+    if (!member && (!now || *now)) (void)fs::removeItem(valueFilePath(key));
+  }
+  manifest_ = std::move(*replayed);
+  manifestStale_ = true;
+  // Until every value is in place the journal is the only whole copy of the batch.
+  if (complete) checkpoint();
+}
+
+Expected<void> KeyValueStorage::journalState(
+    std::string_view manifestText, const std::vector<std::pair<const std::string*, const std::string*>>& files) {
+  std::string record;
+  appendJournalRecord(record, manifestText, files);
+  return journal_.append(record);
+}
+
+// Everything the journal records is flushed to the disk before the journal goes.
+bool KeyValueStorage::checkpoint() {
+  if (!journal_.pending()) return true;
+  if (manifestStale_) {
+    if (auto written = fs::writeFileAtomically(manifestPath(), manifest_.serialize()); !written) {
+      log::error(kLogCategory, "Failed to write the manifest at a checkpoint: " + written.error().describe());
+      return false;
+    }
+    manifestStale_ = false;
+  }
+  fs::FileDescriptor directory(::open(dataDirectory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0 || ::syncfs(directory.get()) != 0) {
+    log::error(kLogCategory, "Failed to flush the store at a checkpoint: " + Error::posix(errno).describe());
+    return false;
+  }
+  if (auto removed = journal_.remove(); !removed) {
+    log::error(kLogCategory, "Failed to remove the store's journal: " + removed.error().describe());
+    return false;
+  }
+  return true;
 }
 
 void KeyValueStorage::applyBackupExclusion() {
@@ -165,10 +246,11 @@ std::optional<std::string> KeyValueStorage::valueOf(const std::string& key, Valu
   if (!member) return std::nullopt;
   if (*member) return **member;
 
+  if (batch) {
+    if (auto staged = batch->fileValues.find(key); staged != batch->fileValues.end()) return staged->second;
+  }
   if (auto cached = cache_.get(cacheKey(key))) return cached;
-  const std::filesystem::path file = valueFilePath(key);
-  const std::filesystem::path* staged = batch ? batch->valueFiles.stagedFile(key) : nullptr;
-  FileRead read = readStorageFile(staged ? *staged : file, key);
+  FileRead read = readStorageFile(valueFilePath(key), key);
   if (read.text) {
     cache_.put(cacheKey(key), *read.text);
     return std::move(read.text);
@@ -243,6 +325,9 @@ ValueList KeyValueStorage::removeEntries(const Value& keys) {
     const std::string& key = keyValue.get_ref<const std::string&>();
     const Manifest::Member* member = manifest_.find(key);
     if (!member) continue;
+    noteChange(key, batch);
+    batch.valueFiles.discard(key);
+    batch.fileValues.erase(key);
     if (!*member) {
       batch.obsoleteValueFiles.insert(key);
       cache_.remove(cacheKey(key));
@@ -258,10 +343,21 @@ ValueList KeyValueStorage::removeAll() {
   // The manifest goes first: a crash part-way leaves an empty store rather than an
   // index naming value files that are already deleted. Memory follows the disk: while
   // the manifest is still there, so are its keys, or the next write would drop them.
+  // A journal would replay its batches over the missing manifest: it records the
+  // empty store first.
+  const bool journaled = journal_.pending();
+  if (journaled) {
+    if (auto emptied = journalState("{}", {}); !emptied) {
+      return {errorRecordWithError(kFailedToDeleteDirectory, emptied.error())};
+    }
+  }
   auto removedManifest = fs::removeItem(manifestPath());
   if (!removedManifest && !isMissing(removedManifest.error())) {
+    if (journaled) (void)journalState(manifest_.serialize(), {});  // the keys are still there
     return {errorRecordWithError(kFailedToDeleteDirectory, removedManifest.error())};
   }
+  journal_.close();
+  manifestStale_ = false;
   manifest_.clear();
   loaded_ = true;
   cache_.clear();
@@ -327,23 +423,41 @@ void KeyValueStorage::mergePair(const Value& pair, Batch& batch) {
   writeValue(key, stored->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), batch);
 }
 
-void KeyValueStorage::writeValue(const std::string& key, std::string value, Batch& batch) {
+void KeyValueStorage::noteChange(const std::string& key, Batch& batch) {
   const Manifest::Member* member = manifest_.find(key);
+  batch.membersBefore.try_emplace(key, member ? std::optional<Manifest::Member>(*member) : std::nullopt);
+}
+
+void KeyValueStorage::restoreMember(const std::string& key, const std::optional<Manifest::Member>& before) {
+  if (before) {
+    manifest_.set(key, *before);
+  } else {
+    manifest_.erase(key);
+  }
+  cache_.remove(cacheKey(key));
+}
+
+void KeyValueStorage::writeValue(const std::string& key, std::string value, Batch& batch) {
   if (utf16Length(value) > kInlineLimit) {
     if (auto written = batch.valueFiles.stage(key, valueFilePath(key), value); !written) {
       batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, written.error(), keyEntry(key)));
       return;
     }
+    noteChange(key, batch);
+    const Manifest::Member* member = manifest_.find(key);
     batch.obsoleteValueFiles.erase(key);
-    batch.membersBeforeStaging.try_emplace(key, member ? std::optional<Manifest::Member>(*member) : std::nullopt);
     if (!member || *member) {
       manifest_.set(key, std::nullopt);
       batch.manifestChanged = true;
     }
-    cache_.put(cacheKey(key), std::move(value));
+    cache_.put(cacheKey(key), value);
+    batch.fileValues.insert_or_assign(key, std::move(value));
     return;
   }
+  noteChange(key, batch);
+  const Manifest::Member* member = manifest_.find(key);
   batch.valueFiles.discard(key);
+  batch.fileValues.erase(key);
   if (member && !*member) {
     batch.obsoleteValueFiles.insert(key);
     cache_.remove(cacheKey(key));
@@ -353,24 +467,58 @@ void KeyValueStorage::writeValue(const std::string& key, std::string value, Batc
 }
 
 void KeyValueStorage::finish(Batch& batch) {
-  for (auto& [key, error] : batch.valueFiles.commit()) {
-    // The value never got in place: the key keeps what it had before the batch.
-    const std::optional<Manifest::Member>& before = batch.membersBeforeStaging.at(key);
-    if (before) {
-      manifest_.set(key, *before);
-    } else {
-      manifest_.erase(key);
+  if (batch.membersBefore.empty()) return;
+  std::string manifestText = manifest_.serialize();
+  std::vector<std::pair<const std::string*, const std::string*>> files;
+  files.reserve(batch.fileValues.size());
+  for (const auto& [key, value] : batch.fileValues) files.emplace_back(&key, &value);
+  if (auto journaled = journalState(manifestText, files); !journaled) {
+    // Not durable, so not done: memory goes back to what the disk still says.
+    for (const auto& [key, before] : batch.membersBefore) restoreMember(key, before);
+    for (const auto& [key, value] : batch.fileValues) {
+      batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, journaled.error(), keyEntry(key)));
     }
-    cache_.remove(cacheKey(key));
-    batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, error, keyEntry(key)));
-  }
-  if (!batch.manifestChanged) return;
-  if (auto written = fs::writeFileAtomically(manifestPath(), manifest_.serialize()); !written) {
-    // The old manifest still names the old value files, so they stay.
-    batch.errors.push_back(errorRecordWithError(kFailedToWriteManifest, written.error()));
+    if (batch.manifestChanged) batch.errors.push_back(errorRecordWithError(kFailedToWriteManifest, journaled.error()));
     return;
   }
+
+  if (auto failures = batch.valueFiles.commit(); !failures.empty()) {
+    unwindFailedRenames(batch, std::move(failures));
+    manifestText = manifest_.serialize();
+  }
+  if (batch.manifestChanged || manifestStale_) {
+    if (auto written = StagedValueFiles::replaceWithoutFlush(manifestPath(), manifestText); !written) {
+      // The old manifest still names the old value files, so they stay; the journal
+      // holds the new one for the next checkpoint or load.
+      manifestStale_ = true;
+      batch.errors.push_back(errorRecordWithError(kFailedToWriteManifest, written.error()));
+      return;
+    }
+    manifestStale_ = false;
+  }
   for (const std::string& key : batch.obsoleteValueFiles) (void)fs::removeItem(valueFilePath(key));
+  if (journal_.size() >= checkpointBytes_) checkpoint();
+}
+
+// A value whose file could not be put in place keeps what it had before the batch,
+// and the journal is told so: its last record must match what is on disk and in memory.
+void KeyValueStorage::unwindFailedRenames(Batch& batch, std::vector<std::pair<std::string, Error>> failures) {
+  std::vector<std::pair<std::string, std::string>> restoredFiles;
+  for (auto& [key, error] : failures) {
+    const std::optional<Manifest::Member>& before = batch.membersBefore.at(key);
+    restoreMember(key, before);
+    batch.fileValues.erase(key);
+    batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, error, keyEntry(key)));
+    // The old file is still in place; a replay must not leave the new text there.
+    if (before && !*before) {
+      if (FileRead old = readStorageFile(valueFilePath(key), key); old.text) restoredFiles.emplace_back(key, *old.text);
+    }
+  }
+  std::vector<std::pair<const std::string*, const std::string*>> files;
+  for (const auto& [key, value] : restoredFiles) files.emplace_back(&key, &value);
+  if (auto journaled = journalState(manifest_.serialize(), files); !journaled) {
+    log::error(kLogCategory, "Failed to journal values that did not get in place: " + journaled.error().describe());
+  }
 }
 
 }  // namespace zol::storage

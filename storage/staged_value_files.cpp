@@ -1,6 +1,7 @@
 #include "storage/staged_value_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,24 +25,56 @@ StagedValueFiles::~StagedValueFiles() {
   for (const auto& [key, staged] : staged_) removeQuietly(staged.temporary);
 }
 
-Expected<void> StagedValueFiles::stage(const std::string& key, const std::filesystem::path& target,
-                                       std::string_view bytes) {
+// Writes `bytes` to a new file beside `target`; empty on failure, with the error in `failure`.
+std::filesystem::path writeBeside(const std::filesystem::path& target, std::string_view bytes, mode_t mode,
+                                  Error& failure) {
   std::string name = target.string() + std::string(kStagedMarker) + "XXXXXX";
   fs::FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
-  if (file.get() < 0) return unexpected(systemError(errno, target));
-  // mkostemp's owner-only permissions suit the application's private data.
+  if (file.get() < 0) {
+    failure = systemError(errno, target);
+    return {};
+  }
+  if (mode != 0600) ::fchmod(file.get(), mode);
   for (std::size_t written = 0; written < bytes.size();) {
     const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
-      const int code = errno;
+      failure = systemError(errno, target);
       removeQuietly(name);
-      return unexpected(systemError(code, target));
+      return {};
     }
     written += static_cast<std::size_t>(count);
   }
+  if (file.release() != 0) {
+    failure = systemError(errno, target);
+    removeQuietly(name);
+    return {};
+  }
+  return name;
+}
+
+Expected<void> StagedValueFiles::stage(const std::string& key, const std::filesystem::path& target,
+                                       std::string_view bytes) {
+  // mkostemp's owner-only permissions suit the application's private data.
+  Error failure;
+  std::filesystem::path temporary = writeBeside(target, bytes, 0600, failure);
+  if (temporary.empty()) return unexpected(std::move(failure));
   discard(key);
-  staged_.emplace(key, Staged{name, target});
+  staged_.emplace(key, Staged{std::move(temporary), target});
+  return {};
+}
+
+Expected<void> StagedValueFiles::replaceWithoutFlush(const std::filesystem::path& target, std::string_view bytes) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  Error failure;
+  const std::filesystem::path temporary = writeBeside(target, bytes, 0666 & ~mask, failure);
+  if (temporary.empty()) return unexpected(std::move(failure));
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int code = errno;
+    removeQuietly(temporary);
+    return unexpected(systemError(code, target));
+  }
   return {};
 }
 
@@ -52,37 +85,15 @@ void StagedValueFiles::discard(const std::string& key) {
   staged_.erase(found);
 }
 
-const std::filesystem::path* StagedValueFiles::stagedFile(const std::string& key) const {
-  auto found = staged_.find(key);
-  return found == staged_.end() ? nullptr : &found->second.temporary;
-}
-
 std::vector<std::pair<std::string, Error>> StagedValueFiles::commit() {
   std::vector<std::pair<std::string, Error>> failures;
-  if (staged_.empty()) return failures;
-  const std::filesystem::path directory = staged_.begin()->second.target.parent_path();
-  fs::FileDescriptor directoryFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-
-  // One flush of the file system instead of one per file: the contents must be on
-  // disk before any rename makes them reachable.
-  if (directoryFd.get() < 0 || ::syncfs(directoryFd.get()) != 0) {
-    for (const auto& [key, staged] : staged_) {
-      fs::FileDescriptor file(::open(staged.temporary.c_str(), O_RDONLY | O_CLOEXEC));
-      if (file.get() < 0 || ::fsync(file.get()) != 0) failures.emplace_back(key, systemError(errno, staged.target));
-    }
-  }
   for (const auto& [key, staged] : staged_) {
-    bool failed = false;
-    for (const auto& failure : failures) failed = failed || failure.first == key;
-    if (failed) {
-      removeQuietly(staged.temporary);
-    } else if (::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+    if (::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
       failures.emplace_back(key, systemError(errno, staged.target));
       removeQuietly(staged.temporary);
     }
   }
   staged_.clear();
-  if (directoryFd.get() >= 0) ::fsync(directoryFd.get());
   return failures;
 }
 

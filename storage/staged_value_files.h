@@ -1,8 +1,7 @@
 #pragma once
-// The value files of one batch: each is written beside its final name first, and
-// all of them reach the disk with one flush and are then renamed into place, so a
-// batch of large values costs a few disk flushes rather than two per file. Until
-// commit() nothing is visible under a value file's name.
+// The value files of one batch: each is written beside its final name first and
+// renamed into place once the batch's journal record is on disk. Until commit()
+// nothing is visible under a value file's name.
 //
 // Threading: one batch at a time, on the store's serial queue. Files still staged
 // when the object is destroyed are removed.
@@ -29,13 +28,15 @@ class StagedValueFiles {
   Expected<void> stage(const std::string& key, const std::filesystem::path& target, std::string_view bytes);
   // Drops what was staged for `key`, if anything.
   void discard(const std::string& key);
-  // Where the staged text of `key` is, if any.
-  const std::filesystem::path* stagedFile(const std::string& key) const;
   bool empty() const { return staged_.empty(); }
 
-  // Flushes every staged file to disk, renames each to its target and flushes the
-  // directory. Returns the keys whose file could not be put in place, with the error.
+  // Renames each staged file to its target, without flushing: the store's journal
+  // holds the batch until a checkpoint flushes the directory. Returns the keys whose
+  // file could not be put in place, with the error.
   std::vector<std::pair<std::string, Error>> commit();
+
+  // Replaces `target` with `bytes` by writing aside and renaming, without flushing.
+  static Expected<void> replaceWithoutFlush(const std::filesystem::path& target, std::string_view bytes);
 
   // Removes staged files left by a process that died before committing them.
   static void removeLeftovers(const std::filesystem::path& directory);

@@ -161,9 +161,16 @@ void KeyValueStorage::replayJournal() {
     log::error(kLogCategory, "Failed to write a value while replaying the journal: " + error.describe());
     complete = false;
   }
-  for (const auto& [key, member] : manifest_.members()) {
+  // Value files no key names any more, whether the old manifest or the journal wrote them.
+  auto removeIfUnnamed = [&](const std::string& key) {
     const Manifest::Member* now = replayed->find(key);
-    if (!member && (!now || *now)) (void)fs::removeItem(valueFilePath(key));
+    if (!now || *now) (void)fs::removeItem(valueFilePath(key));
+  };
+  for (const auto& [key, member] : manifest_.members()) {
+    if (!member) removeIfUnnamed(key);
+  }
+  for (const JournalRecord& record : records) {
+    for (const auto& [key, text] : record.files) removeIfUnnamed(key);
   }
   manifest_ = std::move(*replayed);
   manifestStale_ = true;

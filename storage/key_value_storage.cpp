@@ -18,6 +18,7 @@
 #include "storage/store_locations.h"
 #include "storage/store_process_state.h"
 #include "storage/text_encoding.h"
+#include "storage/unflushed_files.h"
 
 namespace zol::storage {
 namespace {
@@ -100,6 +101,7 @@ std::string KeyValueStorage::cacheKey(const std::string& key) const {
 
 void KeyValueStorage::unload() {
   if (loaded_) checkpoint();
+  unappliedValues_.clear();  // a journal still there brings them back on load
   manifest_.clear();
   loaded_ = false;
 }
@@ -117,7 +119,7 @@ Value KeyValueStorage::setup() {
   if (fs::isDirectory(dataDirectory_)) applyBackupExclusion();
 
   FileRead read = readStorageFile(manifestPath(), kManifestKey);
-  StagedValueFiles::removeLeftovers(dataDirectory_);
+  removeStagedLeftovers(dataDirectory_);
   if (read.text) {
     loadManifestText(*read.text);
   } else if (!read.error.is_null()) {
@@ -146,25 +148,25 @@ void KeyValueStorage::replayJournal() {
     log::error(kLogCategory, "The store's journal holds a manifest that does not parse; it is kept for inspection.");
     return;
   }
-  StagedValueFiles valueFiles;
-  bool complete = true;
+  unappliedValues_.clear();
   for (const JournalRecord& record : records) {
     for (const auto& [key, text] : record.files) {
-      if (auto staged = valueFiles.stage(key, valueFilePath(key), text); !staged) {
-        log::error(kLogCategory, "Failed to write a value while replaying the journal: " + staged.error().describe());
-        complete = false;
+      bool touched = false;
+      if (auto written = overwriteFile(valueFilePath(key), text, touched); written) {
+        unappliedValues_.erase(key);
+      } else {
+        log::error(kLogCategory, "Failed to write a value while replaying the journal: " + written.error().describe());
+        unappliedValues_.insert_or_assign(key, text);
       }
       cache_.remove(cacheKey(key));
     }
   }
-  for (const auto& [key, error] : valueFiles.commit()) {
-    log::error(kLogCategory, "Failed to write a value while replaying the journal: " + error.describe());
-    complete = false;
-  }
   // Value files no key names any more, whether the old manifest or the journal wrote them.
   auto removeIfUnnamed = [&](const std::string& key) {
     const Manifest::Member* now = replayed->find(key);
-    if (!now || *now) (void)fs::removeItem(valueFilePath(key));
+    if (now && !*now) return;
+    (void)fs::removeItem(valueFilePath(key));
+    unappliedValues_.erase(key);
   };
   for (const auto& [key, member] : manifest_.members()) {
     if (!member) removeIfUnnamed(key);
@@ -174,8 +176,7 @@ void KeyValueStorage::replayJournal() {
   }
   manifest_ = std::move(*replayed);
   manifestStale_ = true;
-  // Until every value is in place the journal is the only whole copy of the batch.
-  if (complete) checkpoint();
+  checkpoint();
 }
 
 Expected<void> KeyValueStorage::journalState(
@@ -188,6 +189,15 @@ Expected<void> KeyValueStorage::journalState(
 // Everything the journal records is flushed to the disk before the journal goes.
 bool KeyValueStorage::checkpoint() {
   if (!journal_.pending()) return true;
+  // Until every value is in its file the journal is their only copy on disk.
+  for (auto pinned = unappliedValues_.begin(); pinned != unappliedValues_.end();) {
+    bool touched = false;
+    if (auto written = overwriteFile(valueFilePath(pinned->first), pinned->second, touched); !written) {
+      log::error(kLogCategory, "Failed to write a value at a checkpoint: " + written.error().describe());
+      return false;
+    }
+    pinned = unappliedValues_.erase(pinned);
+  }
   if (manifestStale_) {
     if (auto written = fs::writeFileAtomically(manifestPath(), manifest_.serialize()); !written) {
       log::error(kLogCategory, "Failed to write the manifest at a checkpoint: " + written.error().describe());
@@ -256,6 +266,7 @@ std::optional<std::string> KeyValueStorage::valueOf(const std::string& key, Valu
   if (batch) {
     if (auto staged = batch->fileValues.find(key); staged != batch->fileValues.end()) return staged->second;
   }
+  if (auto pinned = unappliedValues_.find(key); pinned != unappliedValues_.end()) return pinned->second;
   if (auto cached = cache_.get(cacheKey(key))) return cached;
   FileRead read = readStorageFile(valueFilePath(key), key);
   if (read.text) {
@@ -333,7 +344,6 @@ ValueList KeyValueStorage::removeEntries(const Value& keys) {
     const Manifest::Member* member = manifest_.find(key);
     if (!member) continue;
     noteChange(key, batch);
-    batch.valueFiles.discard(key);
     batch.fileValues.erase(key);
     if (!*member) {
       batch.obsoleteValueFiles.insert(key);
@@ -365,6 +375,7 @@ ValueList KeyValueStorage::removeAll() {
   }
   journal_.close();
   manifestStale_ = false;
+  unappliedValues_.clear();
   manifest_.clear();
   loaded_ = true;
   cache_.clear();
@@ -446,10 +457,6 @@ void KeyValueStorage::restoreMember(const std::string& key, const std::optional<
 
 void KeyValueStorage::writeValue(const std::string& key, std::string value, Batch& batch) {
   if (utf16Length(value) > kInlineLimit) {
-    if (auto written = batch.valueFiles.stage(key, valueFilePath(key), value); !written) {
-      batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, written.error(), keyEntry(key)));
-      return;
-    }
     noteChange(key, batch);
     const Manifest::Member* member = manifest_.find(key);
     batch.obsoleteValueFiles.erase(key);
@@ -463,7 +470,6 @@ void KeyValueStorage::writeValue(const std::string& key, std::string value, Batc
   }
   noteChange(key, batch);
   const Manifest::Member* member = manifest_.find(key);
-  batch.valueFiles.discard(key);
   batch.fileValues.erase(key);
   if (member && !*member) {
     batch.obsoleteValueFiles.insert(key);
@@ -489,12 +495,9 @@ void KeyValueStorage::finish(Batch& batch) {
     return;
   }
 
-  if (auto failures = batch.valueFiles.commit(); !failures.empty()) {
-    unwindFailedRenames(batch, std::move(failures));
-    manifestText = manifest_.serialize();
-  }
+  if (!writeValueFiles(batch)) manifestText = manifest_.serialize();  // some keys kept their old state
   if (batch.manifestChanged || manifestStale_) {
-    if (auto written = StagedValueFiles::replaceWithoutFlush(manifestPath(), manifestText); !written) {
+    if (auto written = replaceFileWithoutFlush(manifestPath(), manifestText); !written) {
       // The old manifest still names the old value files, so they stay; the journal
       // holds the new one for the next checkpoint or load.
       manifestStale_ = true;
@@ -507,18 +510,46 @@ void KeyValueStorage::finish(Batch& batch) {
   if (journal_.size() >= checkpointBytes_) checkpoint();
 }
 
-// A value whose file could not be put in place keeps what it had before the batch,
-// and the journal is told so: its last record must match what is on disk and in memory.
-void KeyValueStorage::unwindFailedRenames(Batch& batch, std::vector<std::pair<std::string, Error>> failures) {
+// After the journal's flush: a file that could not even be opened is untouched, so
+// its key keeps what it had before the batch. One damaged by a failed write keeps
+// the new value in memory, which the journal holds, until a checkpoint writes it.
+bool KeyValueStorage::writeValueFiles(Batch& batch) {
+  std::vector<std::pair<std::string, Error>> untouched;
+  for (const auto& [key, value] : batch.fileValues) {
+    bool touched = false;
+    if (auto written = overwriteFile(valueFilePath(key), value, touched); written) {
+      unappliedValues_.erase(key);
+    } else if (!touched) {
+      untouched.emplace_back(key, written.error());
+    } else {
+      log::error(kLogCategory, "Failed to write a value; the journal keeps it: " + written.error().describe());
+      unappliedValues_.insert_or_assign(key, value);
+    }
+  }
+  for (const auto& [key, before] : batch.membersBefore) {
+    if (!batch.fileValues.contains(key)) unappliedValues_.erase(key);
+  }
+  if (untouched.empty()) return true;
+  unwindFailedWrites(batch, untouched);
+  return false;
+}
+
+// The journal is told of the unwound keys too: its last record must match what is on
+// disk and in memory.
+void KeyValueStorage::unwindFailedWrites(Batch& batch, const std::vector<std::pair<std::string, Error>>& failures) {
   std::vector<std::pair<std::string, std::string>> restoredFiles;
-  for (auto& [key, error] : failures) {
+  for (const auto& [key, error] : failures) {
     const std::optional<Manifest::Member>& before = batch.membersBefore.at(key);
     restoreMember(key, before);
     batch.fileValues.erase(key);
     batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, error, keyEntry(key)));
-    // The old file is still in place; a replay must not leave the new text there.
+    // The old text is still in its file (or pinned); a replay must not leave the new one.
     if (before && !*before) {
-      if (FileRead old = readStorageFile(valueFilePath(key), key); old.text) restoredFiles.emplace_back(key, *old.text);
+      if (auto pinned = unappliedValues_.find(key); pinned != unappliedValues_.end()) {
+        restoredFiles.emplace_back(key, pinned->second);
+      } else if (FileRead old = readStorageFile(valueFilePath(key), key); old.text) {
+        restoredFiles.emplace_back(key, *old.text);
+      }
     }
   }
   std::vector<std::pair<const std::string*, const std::string*>> files;

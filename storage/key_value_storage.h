@@ -15,10 +15,10 @@
 //   stored value stays as it was;
 // - an operation argument that is not a list: one error record, nothing touched.
 //
-// Crash safety: a batch's value files are written aside, then one record (the whole
-// new manifest and the batch's value files) is appended to the journal and flushed;
-// only then is the batch durable and answered. The value files are renamed into
-// place and the manifest replaced (atomically) without flushes of their own, and
+// Crash safety: one record per batch (the whole new manifest and the batch's value
+// files) is appended to the journal and flushed; only then is the batch durable and
+// answered. The value files are then written in place and the manifest replaced
+// (atomically) without flushes of their own, and
 // value files the batch made obsolete are deleted after that manifest. A checkpoint
 // (the journal past its size limit, unload, destruction) flushes the file system and
 // removes the journal; a journal found on load is replayed, flushed and removed
@@ -37,7 +37,6 @@
 #include "platform/value.h"
 #include "storage/batch_journal.h"
 #include "storage/manifest.h"
-#include "storage/staged_value_files.h"
 #include "storage/value_cache.h"
 
 namespace zol::storage {
@@ -76,9 +75,8 @@ class KeyValueStorage {
   struct Batch {
     Value errors = Value::array();
     bool manifestChanged = false;
-    std::unordered_set<std::string> obsoleteValueFiles;  // keys whose files go after the manifest
-    StagedValueFiles valueFiles;                         // go in place before the manifest
-    std::unordered_map<std::string, std::string> fileValues;  // the text staged for each key
+    std::unordered_set<std::string> obsoleteValueFiles;       // keys whose files go after the manifest
+    std::unordered_map<std::string, std::string> fileValues;  // the text of each key's value file
     // Members as they were before the batch first changed the key (none: no member),
     // to restore should the batch or the key's file not get onto the disk.
     std::unordered_map<std::string, std::optional<Manifest::Member>> membersBefore;
@@ -96,7 +94,9 @@ class KeyValueStorage {
   void noteChange(const std::string& key, Batch& batch);
   void restoreMember(const std::string& key, const std::optional<Manifest::Member>& before);
   void finish(Batch& batch);
-  void unwindFailedRenames(Batch& batch, std::vector<std::pair<std::string, Error>> failures);
+  // False when some keys went back to what they had before the batch.
+  bool writeValueFiles(Batch& batch);
+  void unwindFailedWrites(Batch& batch, const std::vector<std::pair<std::string, Error>>& failures);
   Expected<void> journalState(std::string_view manifestText,
                               const std::vector<std::pair<const std::string*, const std::string*>>& files);
   void replayJournal();
@@ -111,6 +111,9 @@ class KeyValueStorage {
   BatchJournal journal_;
   std::size_t checkpointBytes_;
   bool manifestStale_ = false;  // manifest.json lags the journal: a checkpoint writes it
+  // Values the journal holds whose file could not be written: served from here and
+  // written again at the checkpoint, which keeps the journal until they are.
+  std::unordered_map<std::string, std::string> unappliedValues_;
 };
 
 }  // namespace zol::storage

@@ -181,9 +181,13 @@ void KeyValueStorage::replayJournal() {
 
 Expected<void> KeyValueStorage::journalState(
     std::string_view manifestText, const std::vector<std::pair<const std::string*, const std::string*>>& files) {
-  std::string record;
-  appendJournalRecord(record, manifestText, files);
-  return journal_.append(record);
+  // Kept between batches: a fresh megabyte each time costs more in page faults than
+  // copying into it.
+  recordBuffer_.clear();
+  appendJournalRecord(recordBuffer_, manifestText, files);
+  auto appended = journal_.append(recordBuffer_);
+  if (recordBuffer_.capacity() > checkpointBytes_) std::string().swap(recordBuffer_);
+  return appended;
 }
 
 // Everything the journal records is flushed to the disk before the journal goes.

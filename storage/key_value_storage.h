@@ -114,6 +114,7 @@ class KeyValueStorage {
   // Values the journal holds whose file could not be written: served from here and
   // written again at the checkpoint, which keeps the journal until they are.
   std::unordered_map<std::string, std::string> unappliedValues_;
+  std::string recordBuffer_;  // the journal record being built
 };
 
 }  // namespace zol::storage

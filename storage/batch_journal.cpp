@@ -20,24 +20,44 @@ Unexpected<Error> failure(int code, const std::filesystem::path& path) {
 BatchJournal::BatchJournal(std::filesystem::path directory)
     : directory_(std::move(directory)), path_(directory_ / kJournalFileName) {}
 
+// A journal is created read-only and made writable once its directory entry is on
+// disk: a writable journal found later needs no flush of the directory, whichever
+// process made it, and one left read-only by a process that died in between gets it.
 Expected<void> BatchJournal::open() {
-  file_ = fs::FileDescriptor(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-  if (file_.get() < 0) return failure(errno, path_);
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
+  file_ = fs::FileDescriptor(::open(path_.c_str(), kFlags | O_CREAT | O_EXCL, 0400));
+  const bool created = file_.get() >= 0;
+  if (!created) {
+    if (errno != EEXIST) return failure(errno, path_);
+    struct stat existing {};
+    if (::stat(path_.c_str(), &existing) != 0) return failure(errno, path_);
+    if ((existing.st_mode & S_IWUSR) == 0) {
+      if (auto flushed = flushDirectory(); !flushed) return flushed;
+      if (::chmod(path_.c_str(), 0600) != 0) return failure(errno, path_);
+    }
+    file_ = fs::FileDescriptor(::open(path_.c_str(), kFlags));
+    if (file_.get() < 0) return failure(errno, path_);
+  }
   struct stat status {};
+  Expected<void> ready;
   if (::fstat(file_.get(), &status) != 0) {
-    const int code = errno;
+    ready = failure(errno, path_);
+  } else if (created) {
+    ready = flushDirectory();
+    if (ready && ::fchmod(file_.get(), 0600) != 0) ready = failure(errno, path_);
+  }
+  if (!ready) {
     file_ = fs::FileDescriptor(-1);
-    return failure(code, path_);
+    return ready;
   }
   // After a recovery that could not cut a torn tail, size_ already says where it starts.
   if (!tornTail_) size_ = static_cast<std::size_t>(status.st_size);
-  // The file's name must survive a power loss as much as the records in it.
+  return {};
+}
+
+Expected<void> BatchJournal::flushDirectory() const {
   fs::FileDescriptor directory(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() < 0 || ::fsync(directory.get()) != 0) {
-    const int code = errno;
-    file_ = fs::FileDescriptor(-1);
-    return failure(code, path_);
-  }
+  if (directory.get() < 0 || ::fsync(directory.get()) != 0) return failure(errno, directory_);
   return {};
 }
 
@@ -81,6 +101,21 @@ std::vector<JournalRecord> BatchJournal::recover() {
     if (::truncate(path_.c_str(), static_cast<off_t>(validBytes)) != 0) tornTail_ = true;
   }
   return records;
+}
+
+bool BatchJournal::pending() const {
+  if (file_.get() >= 0) return size_ > 0;
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(path_, error);
+  return !error && bytes > 0;
+}
+
+Expected<void> BatchJournal::clear() {
+  const int result = file_.get() >= 0 ? ::ftruncate(file_.get(), 0) : ::truncate(path_.c_str(), 0);
+  if (result != 0 && !(file_.get() < 0 && errno == ENOENT)) return failure(errno, path_);
+  size_ = 0;
+  tornTail_ = false;
+  return {};
 }
 
 Expected<void> BatchJournal::remove() {

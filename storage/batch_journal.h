@@ -2,7 +2,8 @@
 // The store's write-ahead journal file in its data directory: a batch is durable
 // once its record is appended and flushed (one fdatasync), so its value files and
 // manifest can then be written without flushes of their own. A checkpoint flushes
-// those and removes the journal; a journal found on load is replayed first.
+// those and empties the journal, which stays for the next batches (creating it again
+// would cost a flush of the directory); a journal found on load is replayed first.
 //
 // Threading: not thread-safe; used from the store's serial queue only.
 
@@ -29,12 +30,14 @@ class BatchJournal {
   // Bytes of whole records in the journal (0 when there is none).
   std::size_t size() const { return size_; }
   // Whether there may be records not yet checkpointed.
-  bool pending() const { return size_ > 0 || std::filesystem::exists(path_); }
+  bool pending() const;
 
   // The whole records left by an earlier run or by this one; a torn tail is cut off
   // so later records follow the last whole one.
   std::vector<JournalRecord> recover();
-  // Deletes the journal once everything it records is durable elsewhere.
+  // Empties the journal once everything it records is durable elsewhere.
+  Expected<void> clear();
+  // Deletes the journal file.
   Expected<void> remove();
   // Lets go of the file (its directory is about to be deleted).
   void close();
@@ -43,6 +46,7 @@ class BatchJournal {
 
  private:
   Expected<void> open();
+  Expected<void> flushDirectory() const;
 
   std::filesystem::path directory_;
   std::filesystem::path path_;

@@ -214,8 +214,8 @@ bool KeyValueStorage::checkpoint() {
     log::error(kLogCategory, "Failed to flush the store at a checkpoint: " + Error::posix(errno).describe());
     return false;
   }
-  if (auto removed = journal_.remove(); !removed) {
-    log::error(kLogCategory, "Failed to remove the store's journal: " + removed.error().describe());
+  if (auto emptied = journal_.clear(); !emptied) {
+    log::error(kLogCategory, "Failed to empty the store's journal: " + emptied.error().describe());
     return false;
   }
   return true;

@@ -34,6 +34,12 @@ void writeText(const stdfs::path& path, const std::string& text) { std::ofstream
 
 Value pair(const std::string& key, const std::string& value) { return Value::array({key, value}); }
 
+// A checkpoint empties the journal and leaves the file for the next batches.
+bool journalHolds(const stdfs::path& directory) {
+  const stdfs::path journal = directory / kJournalFileName;
+  return stdfs::exists(journal) && stdfs::file_size(journal) > 0;
+}
+
 const std::string kBigOld(3000, 'o');
 const std::string kBigNew(2000, 'n');
 
@@ -83,7 +89,7 @@ TEST_P(LostWriteTest, AcknowledgedBatchesAreRebuiltFromTheJournalOnLoad) {
   ASSERT_TRUE(storage->writeEntries(Value::array({pair("small", "1"), pair("big", kBigOld), pair("gone", "x")}))[0].is_null());
   ASSERT_TRUE(storage->writeEntries(Value::array({pair("small", "2"), pair("big", kBigNew), pair("grown", kBigOld)}))[0].is_null());
   ASSERT_TRUE(storage->removeEntries(Value::array({"gone"}))[0].is_null());
-  ASSERT_TRUE(stdfs::exists(directory / kJournalFileName));
+  ASSERT_TRUE(journalHolds(directory));
 
   const stdfs::path killed = copyAsKilled(directory);
   GetParam().damage(killed);
@@ -92,7 +98,7 @@ TEST_P(LostWriteTest, AcknowledgedBatchesAreRebuiltFromTheJournalOnLoad) {
                                 Value::array({"grown", kBigOld}), Value::array({"gone", nullptr})}));
 
   // The replay was made durable in the usual format and the journal is gone.
-  EXPECT_FALSE(stdfs::exists(killed / kJournalFileName));
+  EXPECT_FALSE(journalHolds(killed));
   auto manifest = Manifest::parse(readText(killed / "manifest.json"));
   ASSERT_TRUE(manifest);
   EXPECT_EQ(manifest->size(), 3u);
@@ -115,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreJournalTest, JournalThatCannotBeWrittenFailsTheBatchAndChangesNothing) {
   const stdfs::path directory = root_ / "store";
   ASSERT_TRUE(open(directory)->writeEntries(Value::array({pair("small", "1"), pair("big", kBigOld)}))[0].is_null());
-  ASSERT_FALSE(stdfs::exists(directory / kJournalFileName)) << "destruction checkpoints";
+  ASSERT_FALSE(journalHolds(directory)) << "destruction checkpoints";
+  stdfs::remove(directory / kJournalFileName);
   const std::string manifestBefore = readText(directory / "manifest.json");
 
   stdfs::create_directories(directory / kJournalFileName / "child");  // cannot be opened for writing
@@ -152,14 +159,14 @@ TEST_F(StoreJournalTest, CheckpointsPastTheSizeLimitAndWhenDestroyed) {
   const stdfs::path directory = root_ / "store";
   auto storage = open(directory, 2 * kBigNew.size());
   ASSERT_TRUE(storage->writeEntries(Value::array({pair("big", kBigNew)}))[0].is_null());
-  EXPECT_TRUE(stdfs::exists(directory / kJournalFileName)) << "under the limit";
+  EXPECT_TRUE(journalHolds(directory)) << "under the limit";
   ASSERT_TRUE(storage->writeEntries(Value::array({pair("big", kBigOld), pair("small", "s")}))[0].is_null());
-  EXPECT_FALSE(stdfs::exists(directory / kJournalFileName)) << "past the limit";
+  EXPECT_FALSE(journalHolds(directory)) << "past the limit";
 
   ASSERT_TRUE(storage->removeEntries(Value::array({"small"}))[0].is_null());
-  EXPECT_TRUE(stdfs::exists(directory / kJournalFileName));
+  EXPECT_TRUE(journalHolds(directory));
   storage.reset();
-  EXPECT_FALSE(stdfs::exists(directory / kJournalFileName));
+  EXPECT_FALSE(journalHolds(directory));
   EXPECT_EQ(Manifest::parse(readText(directory / "manifest.json"))->members(), (Manifest::Members{{"big", std::nullopt}}));
   EXPECT_EQ(readText(directory / crypto::md5Hex("big")), kBigOld);
 }
@@ -201,6 +208,22 @@ TEST_F(StoreJournalTest, RecoveryCutsATornTailSoTheNextRecordFollowsTheLastWhole
   const auto records = journal.recover();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].manifest, R"({"a":"2"})");
+}
+
+// A journal stays read-only until its directory entry is flushed: one left so by a
+// process that died in between is flushed and made writable by the next.
+TEST_F(StoreJournalTest, AJournalLeftReadOnlyIsMadeWritableAndUsed) {
+  const stdfs::path directory = root_ / "journal";
+  stdfs::create_directories(directory);
+  writeText(directory / kJournalFileName, "");
+  stdfs::permissions(directory / kJournalFileName, stdfs::perms::owner_read);
+
+  BatchJournal journal(directory);
+  std::string record;
+  appendJournalRecord(record, "{}", {});
+  ASSERT_TRUE(journal.append(record));
+  EXPECT_EQ(stdfs::status(directory / kJournalFileName).permissions(), stdfs::perms::owner_read | stdfs::perms::owner_write);
+  EXPECT_EQ(journal.recover().size(), 1u);
 }
 
 }  // namespace

@@ -445,9 +445,17 @@ void KeyValueStorage::mergePair(const Value& pair, Batch& batch) {
   writeValue(key, stored->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), batch);
 }
 
+const std::optional<Manifest::Member>& KeyValueStorage::Batch::memberBefore(const std::string& key) const {
+  for (const auto& [changed, before] : membersBefore) {
+    if (changed == key) return before;
+  }
+  static const std::optional<Manifest::Member> kNone;
+  return kNone;
+}
+
 void KeyValueStorage::noteChange(const std::string& key, Batch& batch) {
   const Manifest::Member* member = manifest_.find(key);
-  batch.membersBefore.try_emplace(key, member ? std::optional<Manifest::Member>(*member) : std::nullopt);
+  batch.membersBefore.emplace_back(key, member ? std::optional<Manifest::Member>(*member) : std::nullopt);
 }
 
 void KeyValueStorage::restoreMember(const std::string& key, const std::optional<Manifest::Member>& before) {
@@ -491,7 +499,9 @@ void KeyValueStorage::finish(Batch& batch) {
   for (const auto& [key, value] : batch.fileValues) files.emplace_back(&key, &value);
   if (auto journaled = journalState(manifestText, files); !journaled) {
     // Not durable, so not done: memory goes back to what the disk still says.
-    for (const auto& [key, before] : batch.membersBefore) restoreMember(key, before);
+    for (auto change = batch.membersBefore.rbegin(); change != batch.membersBefore.rend(); ++change) {
+      restoreMember(change->first, change->second);
+    }
     for (const auto& [key, value] : batch.fileValues) {
       batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, journaled.error(), keyEntry(key)));
     }
@@ -530,8 +540,10 @@ bool KeyValueStorage::writeValueFiles(Batch& batch) {
       unappliedValues_.insert_or_assign(key, value);
     }
   }
-  for (const auto& [key, before] : batch.membersBefore) {
-    if (!batch.fileValues.contains(key)) unappliedValues_.erase(key);
+  if (!unappliedValues_.empty()) {
+    for (const auto& [key, before] : batch.membersBefore) {
+      if (!batch.fileValues.contains(key)) unappliedValues_.erase(key);
+    }
   }
   if (untouched.empty()) return true;
   unwindFailedWrites(batch, untouched);
@@ -543,7 +555,7 @@ bool KeyValueStorage::writeValueFiles(Batch& batch) {
 void KeyValueStorage::unwindFailedWrites(Batch& batch, const std::vector<std::pair<std::string, Error>>& failures) {
   std::vector<std::pair<std::string, std::string>> restoredFiles;
   for (const auto& [key, error] : failures) {
-    const std::optional<Manifest::Member>& before = batch.membersBefore.at(key);
+    const std::optional<Manifest::Member>& before = batch.memberBefore(key);
     restoreMember(key, before);
     batch.fileValues.erase(key);
     batch.errors.push_back(errorRecordWithError(kFailedToWriteValue, error, keyEntry(key)));

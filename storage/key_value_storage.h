@@ -77,9 +77,13 @@ class KeyValueStorage {
     bool manifestChanged = false;
     std::unordered_set<std::string> obsoleteValueFiles;       // keys whose files go after the manifest
     std::unordered_map<std::string, std::string> fileValues;  // the text of each key's value file
-    // Members as they were before the batch first changed the key (none: no member),
-    // to restore should the batch or the key's file not get onto the disk.
-    std::unordered_map<std::string, std::optional<Manifest::Member>> membersBefore;
+    // Each key's member before each change (none: no member), in the order of the
+    // changes; undone backwards should the batch or a key's file not get onto the disk.
+    // A list, not a map: a batch of 10,000 small values paid more for hashing than for
+    // writing.
+    std::vector<std::pair<std::string, std::optional<Manifest::Member>>> membersBefore;
+    // The member of `key` before the batch's first change of it.
+    const std::optional<Manifest::Member>& memberBefore(const std::string& key) const;
   };
 
   std::string cacheKey(const std::string& key) const;

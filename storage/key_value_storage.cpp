@@ -135,7 +135,7 @@ Value KeyValueStorage::setup() {
 }
 
 // The last whole record holds the manifest of the last acknowledged batch; every
-// record's value files are written again in order, since their renames may not have
+// record's value files are written again in order, since their writes may not have
 // happened or reached the disk.
 void KeyValueStorage::replayJournal() {
   std::vector<JournalRecord> records = journal_.recover();

@@ -101,6 +101,9 @@ bool parsePayload(std::string_view payload, JournalRecord& record) {
 void appendJournalRecord(std::string& out, std::string_view manifest,
                          const std::vector<std::pair<const std::string*, const std::string*>>& files) {
   const std::size_t start = out.size();
+  std::size_t bytes = kHeaderBytes + 8 + manifest.size();
+  for (const auto& [key, value] : files) bytes += 8 + key->size() + value->size();
+  out.reserve(start + bytes);  // growing by doubling copied a megabyte record many times
   out.append(kHeaderBytes, '\0');
   appendText(out, manifest);
   appendU32(out, static_cast<std::uint32_t>(files.size()));

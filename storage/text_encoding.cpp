@@ -5,10 +5,10 @@
 namespace zol::storage {
 
 std::size_t utf16Length(std::string_view text) {
+  // Without branches the loop vectorises: a batch of large values measures megabytes.
   std::size_t units = 0;
   for (unsigned char byte : text) {
-    if ((byte & 0xC0) == 0x80) continue;  // continuation byte
-    units += byte >= 0xF0 ? 2 : 1;
+    units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
   }
   return units;
 }

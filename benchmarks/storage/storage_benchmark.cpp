@@ -94,6 +94,8 @@ void BM_Store_BatchWrite(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Value batch = pairs(count, ++round, length);
+    // Like SQLite's connection below, the old instance closes (and checkpoints) untimed.
+    if (temperature == kCold) store.storage.reset();
     state.ResumeTiming();
     if (temperature == kCold) store.reopen();
     check(store.storage->writeEntries(batch));

@@ -17,9 +17,14 @@ void TaskBatcher::runBatch() {
   {
     std::lock_guard lock(mutex_);
     batch.swap(waiting_);
+    // The next batch fills a list that has already grown, not one that grows anew.
+    waiting_.swap(spare_);
     posted_ = false;
   }
   for (auto& task : batch) task();
+  batch.clear();
+  std::lock_guard lock(mutex_);
+  if (spare_.capacity() < batch.capacity()) spare_.swap(batch);
 }
 
 }  // namespace zol

@@ -29,6 +29,7 @@ class TaskBatcher : public std::enable_shared_from_this<TaskBatcher> {
   std::shared_ptr<TaskRunner> runner_;
   std::mutex mutex_;
   std::vector<Task> waiting_;  // guarded by mutex_
+  std::vector<Task> spare_;    // guarded by mutex_; an empty list that keeps its capacity
   bool posted_ = false;        // guarded by mutex_
 };
 

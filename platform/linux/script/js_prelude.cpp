@@ -73,6 +73,33 @@ const char* const kPreludeSource = R"JS((function (native) {
     },
   }));
 
+  // Every native call takes a block of ids: the first for its promise, then one per
+  // argument for a function passed there. Promises and callbacks wait here under their
+  // ids, so the native side holds no script values between a call and its answer.
+  const calls = new Map();
+  let nextCallId = 1;
+  const reserveIds = (count) => {
+    const id = nextCallId;
+    nextCallId += count + 1;
+    return id;
+  };
+  const promiseFor = (id) => new Promise((resolve, reject) => { calls.set(id, { resolve, reject }); });
+  // Which arguments are functions, as bits (the first 31; the native side checks the rest).
+  const keepFunctions = (id, args) => {
+    let functions = 0;
+    for (let index = 0; index < args.length; ++index) {
+      if (typeof args[index] !== 'function') continue;
+      calls.set(id + 1 + index, args[index]);
+      if (index < 31) functions |= 1 << index;
+    }
+    return functions;
+  };
+  const pendingCall = (start) => {
+    const id = reserveIds(0);
+    start(id);
+    return promiseFor(id);
+  };
+
   const modules = new Map();
   define('NativeModules', new Proxy({}, {
     get(target, name) {
@@ -118,12 +145,12 @@ const char* const kPreludeSource = R"JS((function (native) {
     deleteView(tag) { handlers.delete(tag); native.deleteView(tag); },
     dispatchCommand(tag, commandName, args) { native.dispatchCommand(tag, String(commandName), Array.isArray(args) ? args : []); },
     setFrame(tag, frame) { native.setFrame(tag, frame || {}); },
-    getLayout(tag) { return native.getLayout(tag); },
+    getLayout(tag) { return pendingCall((id) => native.getLayout(id, tag)); },
   }));
 
   if (native.deviceControlSend) {
     define('DeviceControl', Object.freeze({
-      send: (command) => native.deviceControlSend(command),
+      send: (command) => pendingCall((id) => native.deviceControlSend(id, command)),
       exit: (code) => native.deviceControlExit(Number(code) || 0),
     }));
   }
@@ -142,6 +169,34 @@ const char* const kPreludeSource = R"JS((function (native) {
       if (handler) handler(payload);
     },
     component(name) { return components.get(name); },
+    operation(invoke, returnsPromise) {
+      if (returnsPromise) {
+        return (...args) => {
+          const id = reserveIds(args.length);
+          invoke(id, keepFunctions(id, args), ...args);
+          return promiseFor(id);
+        };
+      }
+      return (...args) => {
+        const id = reserveIds(args.length);
+        return invoke(id, keepFunctions(id, args), ...args);
+      };
+    },
+    settle(id, fulfilled, value) {
+      const capability = calls.get(id);
+      if (capability === undefined) return;
+      calls.delete(id);
+      (fulfilled ? capability.resolve : capability.reject)(value);
+    },
+    deliver(id, ...values) {
+      const callback = calls.get(id);
+      if (callback === undefined) return;
+      calls.delete(id);
+      callback(...values);
+    },
+    release(first, count, kept) {
+      for (let id = first; id < first + count; ++id) if (id !== kept) calls.delete(id);
+    },
   };
 }))JS";
 

@@ -109,13 +109,19 @@ JSValueRef NativeModuleBridge::bindModule(Record& record) {
     log::error(kLog, record.name + ": constants must be an object; ignored");
   }
   for (const Operation& operation : record.module->operations()) {
-    const Operation* bound = &operation;
-    Record* owner = &record;
-    JSObjectRef function = runtime_.makeFunction(
-        [this, owner, bound](JSContextRef ctx, std::size_t count, const JSValueRef arguments[], JSValueRef* exception) {
-          return call(*owner, *bound, ctx, count, arguments, exception);
+    auto binding = std::make_shared<const Binding>(Binding{record.module, operation, record.name + "." + operation.name});
+    const Record* owner = &record;
+    // The prelude's wrapper passes the call's first id and which arguments are functions.
+    JSObjectRef invoke = runtime_.makeFunction(
+        [this, owner, binding](JSContextRef ctx, std::size_t count, const JSValueRef arguments[], JSValueRef* exception) -> JSValueRef {
+          if (count < 2) return nullptr;
+          ScriptCall script{static_cast<std::uint64_t>(JSValueToNumber(ctx, arguments[0], nullptr)),
+                            static_cast<std::uint32_t>(JSValueToNumber(ctx, arguments[1], nullptr)), count - 2,
+                            arguments + 2};
+          return call(*owner, binding, ctx, script, exception);
         });
-    setProperty(context, object, operation.name, function);
+    setProperty(context, object, operation.name,
+                runtime_.makeOperation(invoke, operation.result == ResultKind::Pending));
   }
   return object;
 }
@@ -147,79 +153,94 @@ JSValueRef NativeModuleBridge::bindViewCommands(const std::string& name) {
   return nullptr;
 }
 
-JSValueRef NativeModuleBridge::fail(const Record& record, const Operation& operation, JSContextRef context,
-                                    std::size_t count, const JSValueRef arguments[], JSValueRef* exception,
-                                    const std::string& message) {
+bool NativeModuleBridge::ScriptCall::isFunction(std::size_t index, JSContextRef context) const {
+  if (index < 31) return (functionBits >> index) & 1U;
+  return jsc::isFunction(context, arguments[index]);
+}
+
+JSValueRef NativeModuleBridge::fail(const std::shared_ptr<const Binding>& binding, JSContextRef context,
+                                    const ScriptCall& call, JSValueRef* exception, const std::string& message) {
   log::warning(kLog, message);
-  std::string description = record.name + "." + operation.name;
+  const Operation& operation = binding->operation;
+  // The functions this call will not answer leave the script's table.
+  std::uint64_t answered = 0;
   if (operation.result == ResultKind::Pending) {
-    JSValueRef promise = nullptr;
-    PendingResult pending = runtime_.makePromise(&promise, description);
-    pending.reject("E_INVALID_ARGUMENT", message);
-    return promise;
-  }
-  if (operation.result == ResultKind::None) {
-    for (std::size_t index = count; index-- > 0;) {
-      if (!isFunction(context, arguments[index])) continue;
+    runtime_.settlerFor(call.id, binding->description).reject("E_INVALID_ARGUMENT", message);
+  } else if (operation.result == ResultKind::None) {
+    for (std::size_t index = call.count; index-- > 0;) {
+      if (!call.isFunction(index, context)) continue;
+      answered = call.id + 1 + index;
       CompletionCallback callback =
-          runtime_.makeCallback(JSValueToObject(context, arguments[index], nullptr), description);
-      callback(record.module->callbackFailure(operation, makeErrorRecord(message)));
-      return JSValueMakeUndefined(context);
+          runtime_.callbackFor(answered, std::shared_ptr<const std::string>(binding, &binding->description));
+      callback(binding->module->callbackFailure(operation, makeErrorRecord(message)));
+      break;
     }
   }
+  runtime_.releaseCallIds(call.id + 1, call.count, answered);
+  if (operation.result == ResultKind::Pending || answered) return JSValueMakeUndefined(context);
   *exception = makeTypeError(context, message);
   return nullptr;
 }
 
-JSValueRef NativeModuleBridge::call(Record& record, const Operation& operation, JSContextRef context,
-                                    std::size_t count, const JSValueRef arguments[], JSValueRef* exception) {
+JSValueRef NativeModuleBridge::call(const Record& record, const std::shared_ptr<const Binding>& binding,
+                                    JSContextRef context, const ScriptCall& script, JSValueRef* exception) {
+  const Operation& operation = binding->operation;
+  // Borrowed, so that a call does not allocate its argument list anew; a call made
+  // while this one runs finds the member empty and makes its own.
   std::vector<ScriptArgument> scriptArguments;
-  scriptArguments.reserve(count);
-  for (std::size_t index = 0; index < count; ++index) {
-    JSValueRef argument = arguments[index];
-    if (JSValueIsUndefined(context, argument)) {
-      scriptArguments.push_back(ScriptArgument::undefined());
-    } else if (isFunction(context, argument)) {
+  scriptArguments.swap(scratch_);
+  scriptArguments.clear();
+  struct GiveBack {
+    std::vector<ScriptArgument>& from;
+    std::vector<ScriptArgument>& to;
+    ~GiveBack() {
+      if (to.capacity() < from.capacity()) to.swap(from);
+    }
+  } giveBack{scriptArguments, scratch_};
+
+  for (std::size_t index = 0; index < script.count; ++index) {
+    JSValueRef argument = script.arguments[index];
+    if (script.isFunction(index, context)) {
       scriptArguments.push_back(ScriptArgument::function());
+    } else if (JSValueIsUndefined(context, argument)) {
+      scriptArguments.push_back(ScriptArgument::undefined());
     } else {
       std::string error;
       std::optional<Value> value = toValue(context, argument, &error);
       if (!value) {
         std::string name = index < operation.parameters.size() ? operation.parameters[index].name : "extra";
-        return fail(record, operation, context, count, arguments, exception,
-                    record.name + "." + operation.name + ": argument " + std::to_string(index + 1) + " (" + name +
+        return fail(binding, context, script, exception,
+                    binding->description + ": argument " + std::to_string(index + 1) + " (" + name +
                         ") cannot be passed: " + error);
       }
       scriptArguments.push_back(ScriptArgument::of(std::move(*value)));
     }
   }
   if (auto failure = validateArguments(record.name, operation, scriptArguments))
-    return fail(record, operation, context, count, arguments, exception, *failure);
+    return fail(binding, context, script, exception, *failure);
 
-  std::string description = record.name + "." + operation.name;
+  std::shared_ptr<const std::string> description(binding, &binding->description);
   ValueList values;
   values.reserve(operation.parameters.size());
   std::vector<CompletionCallback> callbacks;
-  auto failure = [module = record.module, &operation](Value error) {
-    return module->callbackFailure(operation, std::move(error));
-  };
   for (std::size_t index = 0; index < scriptArguments.size(); ++index) {
     if (scriptArguments[index].kind == ScriptArgument::Kind::Function) {
-      callbacks.push_back(
-          runtime_.makeCallback(JSValueToObject(context, arguments[index], nullptr), description, failure));
+      callbacks.push_back(runtime_.callbackFor(script.id + 1 + index, description,
+                                               [module = binding->module, &operation](Value error) {
+                                                 return module->callbackFailure(operation, std::move(error));
+                                               }));
       values.push_back(nullptr);
     } else {
       values.push_back(std::move(scriptArguments[index].value));
     }
   }
   values.resize(operation.parameters.size());
-  JSValueRef result = JSValueMakeUndefined(context);
   PendingResult pending;
-  if (operation.result == ResultKind::Pending) pending = runtime_.makePromise(&result, description);
+  if (operation.result == ResultKind::Pending) pending = runtime_.settlerFor(script.id, binding->description);
   auto invocation = std::make_shared<Invocation>(std::move(values), std::move(callbacks), std::move(pending));
 
   if (operation.result == ResultKind::Object) {
-    auto run = [&] { runGuarded(description, [&] { operation.run(*invocation); }); };
+    auto run = [&] { runGuarded(binding->description, [&] { operation.run(*invocation); }); };
     if (record.onMainQueue) {
       if (!runtime_.runAndWait(runtime_.mainQueue(), run)) return JSValueMakeUndefined(context);
     } else {
@@ -228,10 +249,10 @@ JSValueRef NativeModuleBridge::call(Record& record, const Operation& operation, 
     Value returned = invocation->takeReturnValue();
     return toJs(context, returned.is_null() ? Value::object() : returned);
   }
-  record.batcher->add([module = record.module, &operation, invocation, description = std::move(description)] {
-    runGuarded(description, [&] { operation.run(*invocation); });
+  record.batcher->add([binding, invocation] {
+    runGuarded(binding->description, [&] { binding->operation.run(*invocation); });
   });
-  return result;
+  return nullptr;
 }
 
 void NativeModuleBridge::invalidateAll() {

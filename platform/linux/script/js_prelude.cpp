@@ -78,12 +78,19 @@ const char* const kPreludeSource = R"JS((function (native) {
   // ids, so the native side holds no script values between a call and its answer.
   const calls = new Map();
   let nextCallId = 1;
+  // The bundle may replace these globals; calls keep the engine's own.
+  const EnginePromise = Promise;
+  const apply = Reflect.apply;
+  // Shared with the native side, which reads and writes it without a call through the
+  // engine's API: [0] a call's first id and [1] its function bits, going out; [2] the
+  // id an answer is for, coming in.
+  const slots = native.callSlots;
   const reserveIds = (count) => {
     const id = nextCallId;
     nextCallId += count + 1;
     return id;
   };
-  const promiseFor = (id) => new Promise((resolve, reject) => { calls.set(id, { resolve, reject }); });
+  const promiseFor = (id) => new EnginePromise((resolve, reject) => { calls.set(id, { resolve, reject }); });
   // Which arguments are functions, as bits (the first 31; the native side checks the rest).
   const keepFunctions = (id, args) => {
     let functions = 0;
@@ -93,6 +100,11 @@ const char* const kPreludeSource = R"JS((function (native) {
       if (index < 31) functions |= 1 << index;
     }
     return functions;
+  };
+  const takeCall = (id) => {
+    const entry = calls.get(id);
+    if (entry !== undefined) calls.delete(id);
+    return entry;
   };
   const pendingCall = (start) => {
     const id = reserveIds(0);
@@ -170,29 +182,35 @@ const char* const kPreludeSource = R"JS((function (native) {
     },
     component(name) { return components.get(name); },
     operation(invoke, returnsPromise) {
+      const start = (args) => {
+        const id = reserveIds(args.length);
+        slots[1] = keepFunctions(id, args);
+        slots[0] = id;
+        return id;
+      };
       if (returnsPromise) {
         return (...args) => {
-          const id = reserveIds(args.length);
-          invoke(id, keepFunctions(id, args), ...args);
+          const id = start(args);
+          apply(invoke, undefined, args);
           return promiseFor(id);
         };
       }
       return (...args) => {
-        const id = reserveIds(args.length);
-        return invoke(id, keepFunctions(id, args), ...args);
+        start(args);
+        return apply(invoke, undefined, args);
       };
     },
-    settle(id, fulfilled, value) {
-      const capability = calls.get(id);
-      if (capability === undefined) return;
-      calls.delete(id);
-      (fulfilled ? capability.resolve : capability.reject)(value);
+    fulfil(value) {
+      const capability = takeCall(slots[2]);
+      if (capability !== undefined) capability.resolve(value);
     },
-    deliver(id, ...values) {
-      const callback = calls.get(id);
-      if (callback === undefined) return;
-      calls.delete(id);
-      callback(...values);
+    reject(error) {
+      const capability = takeCall(slots[2]);
+      if (capability !== undefined) capability.reject(error);
+    },
+    deliver(...values) {
+      const callback = takeCall(slots[2]);
+      if (callback !== undefined) apply(callback, undefined, values);
     },
     release(first, count, kept) {
       for (let id = first; id < first + count; ++id) if (id !== kept) calls.delete(id);

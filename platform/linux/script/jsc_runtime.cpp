@@ -126,6 +126,16 @@ void JscRuntime::boot() {
   JSGlobalContextSetName(context_, name);
   JSObjectRef native = JSObjectMake(context_, nullptr, nullptr);
   installNativeEntryPoints(native);
+  constexpr std::size_t kCallSlots = 3;
+  callSlotsArray_ = JSObjectMakeTypedArray(context_, kJSTypedArrayTypeFloat64Array, kCallSlots, nullptr);
+  if (!callSlotsArray_) {
+    log::error(kLog, "Cannot make the native call slots");
+    return;
+  }
+  JSValueProtect(context_, callSlotsArray_);
+  // Pinned from here on: the pointer stays valid as long as the array.
+  callSlots_ = static_cast<double*>(JSObjectGetTypedArrayBytesPtr(context_, callSlotsArray_, nullptr));
+  setProperty(context_, native, "callSlots", callSlotsArray_);
   JsString prelude(kPreludeSource);
   JsString preludeName("zol-prelude.js");
   JSValueRef exception = nullptr;
@@ -144,7 +154,8 @@ void JscRuntime::boot() {
   emit_ = bridgeFunction("emit");
   dispatchEvent_ = bridgeFunction("dispatchEvent");
   operation_ = bridgeFunction("operation");
-  settle_ = bridgeFunction("settle");
+  fulfil_ = bridgeFunction("fulfil");
+  reject_ = bridgeFunction("reject");
   deliver_ = bridgeFunction("deliver");
   release_ = bridgeFunction("release");
 }
@@ -328,7 +339,7 @@ PendingResult JscRuntime::settlerFor(std::uint64_t id, std::string description) 
       [weak, id](Value value) {
         if (auto self = weak.lock())
           self->postDelivery([id, value = std::move(value)](JscRuntime& runtime) {
-            runtime.settle(id, true, toJs(runtime.context_, value));
+            runtime.settle(id, runtime.fulfil_, toJs(runtime.context_, value));
           });
       },
       [weak, id](std::string code, std::string message, Value userInfo) {
@@ -339,17 +350,22 @@ PendingResult JscRuntime::settlerFor(std::uint64_t id, std::string description) 
             JSObjectRef error = makeError(context, message);
             setProperty(context, error, "code", makeString(context, code));
             setProperty(context, error, "userInfo", userInfo.is_object() ? toJs(context, userInfo) : JSValueMakeNull(context));
-            runtime.settle(id, false, error);
+            runtime.settle(id, runtime.reject_, error);
           });
       },
       std::move(description));
 }
 
-void JscRuntime::settle(std::uint64_t id, bool fulfilled, JSValueRef value) {
-  if (!settle_) return;
-  JSValueRef arguments[] = {JSValueMakeNumber(context_, static_cast<double>(id)), JSValueMakeBoolean(context_, fulfilled),
-                            value};
-  callFunction(settle_, 3, arguments, "Settling a promise failed");
+void JscRuntime::settle(std::uint64_t id, JSObjectRef settler, JSValueRef value) {
+  if (!settler) return;
+  callSlots_[2] = static_cast<double>(id);
+  callFunction(settler, 1, &value, "Settling a promise failed");
+}
+
+std::uint64_t JscRuntime::outgoingCallId() const { return callSlots_ ? static_cast<std::uint64_t>(callSlots_[0]) : 0; }
+
+std::uint32_t JscRuntime::outgoingFunctionBits() const {
+  return callSlots_ ? static_cast<std::uint32_t>(callSlots_[1]) : 0;
 }
 
 CompletionCallback JscRuntime::callbackFor(std::uint64_t id, std::shared_ptr<const std::string> description,
@@ -371,20 +387,20 @@ void JscRuntime::deliver(std::uint64_t id, const ValueList& arguments, const std
   // Converted values must stay where the collector's conservative scan sees them while
   // the next ones are made: on this stack, or in a script array for long lists.
   constexpr std::size_t kOnStack = 8;
-  if (arguments.size() < kOnStack) {
+  if (arguments.size() <= kOnStack) {
     JSValueRef values[kOnStack];
-    values[0] = JSValueMakeNumber(context_, static_cast<double>(id));
-    std::size_t count = 1;
+    std::size_t count = 0;
     for (const auto& argument : arguments) values[count++] = toJs(context_, argument);
+    callSlots_[2] = static_cast<double>(id);
     JSObjectCallAsFunction(context_, deliver_, nullptr, count, values, &exception);
   } else {
     JSObjectRef list = JSObjectMakeArray(context_, 0, nullptr, nullptr);
     unsigned index = 0;
-    JSObjectSetPropertyAtIndex(context_, list, index++, JSValueMakeNumber(context_, static_cast<double>(id)), nullptr);
     for (const auto& argument : arguments) JSObjectSetPropertyAtIndex(context_, list, index++, toJs(context_, argument), nullptr);
     std::vector<JSValueRef> values;
     values.reserve(index);
     for (unsigned i = 0; i < index; ++i) values.push_back(JSObjectGetPropertyAtIndex(context_, list, i, nullptr));
+    callSlots_[2] = static_cast<double>(id);
     JSObjectCallAsFunction(context_, deliver_, nullptr, values.size(), values.data(), &exception);
   }
   if (exception) reportException(exception, description + " callback threw");
@@ -585,7 +601,9 @@ void JscRuntime::releaseJs() {
   for (auto& [id, timer] : timers_) jsQueue_->cancelDelayed(timer.clockId);
   timers_.clear();
   bridge_ = nullptr;
-  emit_ = dispatchEvent_ = operation_ = settle_ = deliver_ = release_ = nullptr;
+  emit_ = dispatchEvent_ = operation_ = fulfil_ = reject_ = deliver_ = release_ = nullptr;
+  callSlotsArray_ = nullptr;
+  callSlots_ = nullptr;
   JSGlobalContextRelease(context_);
   context_ = nullptr;
 }

@@ -62,6 +62,10 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   // `failure` shapes the arguments should it be dropped without being called.
   CompletionCallback callbackFor(std::uint64_t id, std::shared_ptr<const std::string> description,
                                  CompletionCallback::Failure failure = {});
+  // What the prelude's wrapper wrote for the call being made: its first id and which
+  // of its arguments are functions (bit i for argument i < 31).
+  std::uint64_t outgoingCallId() const;
+  std::uint32_t outgoingFunctionBits() const;
   // Forgets the script's functions under [first, first + count), all but `kept`.
   void releaseCallIds(std::uint64_t first, std::size_t count, std::uint64_t kept);
   // The module function the script calls: hands ids and the function arguments'
@@ -94,7 +98,7 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   void loadBundle(const std::optional<std::filesystem::path>& source);
   void runApplication(const std::string& moduleName, const std::optional<Value>& launchOptions);
   void flushTransaction();
-  void settle(std::uint64_t id, bool fulfilled, JSValueRef value);
+  void settle(std::uint64_t id, JSObjectRef settler, JSValueRef value);
   void deliver(std::uint64_t id, const ValueList& arguments, const std::string& description);
   // One of the prelude's bridge functions, held for the context's life.
   JSObjectRef bridgeFunction(std::string_view name);
@@ -122,9 +126,13 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   JSObjectRef emit_ = nullptr;
   JSObjectRef dispatchEvent_ = nullptr;
   JSObjectRef operation_ = nullptr;
-  JSObjectRef settle_ = nullptr;
+  JSObjectRef fulfil_ = nullptr;
+  JSObjectRef reject_ = nullptr;
   JSObjectRef deliver_ = nullptr;
   JSObjectRef release_ = nullptr;
+  // The storage of the protected Float64Array the prelude calls `native.callSlots`.
+  JSObjectRef callSlotsArray_ = nullptr;
+  double* callSlots_ = nullptr;
   struct Timer {
     JSObjectRef function;
     Clock::TimerId clockId;

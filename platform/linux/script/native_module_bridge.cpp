@@ -111,13 +111,9 @@ JSValueRef NativeModuleBridge::bindModule(Record& record) {
   for (const Operation& operation : record.module->operations()) {
     auto binding = std::make_shared<const Binding>(Binding{record.module, operation, record.name + "." + operation.name});
     const Record* owner = &record;
-    // The prelude's wrapper passes the call's first id and which arguments are functions.
     JSObjectRef invoke = runtime_.makeFunction(
         [this, owner, binding](JSContextRef ctx, std::size_t count, const JSValueRef arguments[], JSValueRef* exception) -> JSValueRef {
-          if (count < 2) return nullptr;
-          ScriptCall script{static_cast<std::uint64_t>(JSValueToNumber(ctx, arguments[0], nullptr)),
-                            static_cast<std::uint32_t>(JSValueToNumber(ctx, arguments[1], nullptr)), count - 2,
-                            arguments + 2};
+          ScriptCall script{runtime_.outgoingCallId(), runtime_.outgoingFunctionBits(), count, arguments};
           return call(*owner, binding, ctx, script, exception);
         });
     setProperty(context, object, operation.name,

@@ -60,9 +60,14 @@ std::shared_ptr<TaskRunner> NativeModuleBridge::queueFor(NativeModule& module) {
   return runtime_.environment().dispatch.createSerialQueue(module.moduleName());
 }
 
-std::shared_ptr<TaskBatcher> NativeModuleBridge::batcherFor(const std::shared_ptr<TaskRunner>& queue) {
+std::shared_ptr<NativeModuleBridge::CallBatcher> NativeModuleBridge::batcherFor(
+    const std::shared_ptr<TaskRunner>& queue) {
   auto& batcher = batchers_[queue.get()];
-  if (!batcher) batcher = TaskBatcher::create(queue);
+  if (!batcher) {
+    batcher = CallBatcher::create(queue, [](QueuedCall& call) {
+      runGuarded(call.binding->description, [&] { call.binding->operation.run(call.invocation); });
+    });
+  }
   return batcher;
 }
 
@@ -221,10 +226,11 @@ JSValueRef NativeModuleBridge::call(const Record& record, const std::shared_ptr<
   std::vector<CompletionCallback> callbacks;
   for (std::size_t index = 0; index < scriptArguments.size(); ++index) {
     if (scriptArguments[index].kind == ScriptArgument::Kind::Function) {
-      callbacks.push_back(runtime_.callbackFor(script.id + 1 + index, description,
-                                               [module = binding->module, &operation](Value error) {
-                                                 return module->callbackFailure(operation, std::move(error));
-                                               }));
+      // The callback holds the binding (through `description`) for as long as it can
+      // still fail, so the plain pointer here, small enough to need no allocation, stays valid.
+      callbacks.push_back(runtime_.callbackFor(script.id + 1 + index, description, [call = binding.get()](Value error) {
+        return call->module->callbackFailure(call->operation, std::move(error));
+      }));
       values.push_back(nullptr);
     } else {
       values.push_back(std::move(scriptArguments[index].value));
@@ -233,21 +239,19 @@ JSValueRef NativeModuleBridge::call(const Record& record, const std::shared_ptr<
   values.resize(operation.parameters.size());
   PendingResult pending;
   if (operation.result == ResultKind::Pending) pending = runtime_.settlerFor(script.id, binding->description);
-  auto invocation = std::make_shared<Invocation>(std::move(values), std::move(callbacks), std::move(pending));
+  Invocation invocation(std::move(values), std::move(callbacks), std::move(pending));
 
   if (operation.result == ResultKind::Object) {
-    auto run = [&] { runGuarded(binding->description, [&] { operation.run(*invocation); }); };
+    auto run = [&] { runGuarded(binding->description, [&] { operation.run(invocation); }); };
     if (record.onMainQueue) {
       if (!runtime_.runAndWait(runtime_.mainQueue(), run)) return JSValueMakeUndefined(context);
     } else {
       run();
     }
-    Value returned = invocation->takeReturnValue();
+    Value returned = invocation.takeReturnValue();
     return toJs(context, returned.is_null() ? Value::object() : returned);
   }
-  record.batcher->add([binding, invocation] {
-    runGuarded(binding->description, [&] { binding->operation.run(*invocation); });
-  });
+  record.batcher->add(QueuedCall{binding, std::move(invocation)});
   return nullptr;
 }
 

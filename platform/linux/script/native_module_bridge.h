@@ -48,11 +48,18 @@ class NativeModuleBridge {
     bool isFunction(std::size_t index, JSContextRef context) const;
   };
 
+  // A call waiting for its module's queue.
+  struct QueuedCall {
+    std::shared_ptr<const Binding> binding;
+    Invocation invocation;
+  };
+  using CallBatcher = ItemBatcher<QueuedCall>;
+
   struct Record {
     std::string name;
     std::shared_ptr<NativeModule> module;
     std::shared_ptr<TaskRunner> queue;
-    std::shared_ptr<TaskBatcher> batcher;
+    std::shared_ptr<CallBatcher> batcher;
     bool onMainQueue = false;
   };
 
@@ -60,7 +67,7 @@ class NativeModuleBridge {
   JSValueRef bindModule(Record& record);
   JSValueRef bindViewCommands(const std::string& name);
   std::shared_ptr<TaskRunner> queueFor(NativeModule& module);
-  std::shared_ptr<TaskBatcher> batcherFor(const std::shared_ptr<TaskRunner>& queue);
+  std::shared_ptr<CallBatcher> batcherFor(const std::shared_ptr<TaskRunner>& queue);
   JSValueRef call(const Record& record, const std::shared_ptr<const Binding>& binding, JSContextRef context,
                   const ScriptCall& call, JSValueRef* exception);
   JSValueRef fail(const std::shared_ptr<const Binding>& binding, JSContextRef context, const ScriptCall& call,
@@ -69,7 +76,7 @@ class NativeModuleBridge {
   JscRuntime& runtime_;
   std::mutex mutex_;  // guards records_ against invalidateAll
   std::vector<std::unique_ptr<Record>> records_;
-  std::map<TaskRunner*, std::shared_ptr<TaskBatcher>> batchers_;
+  std::map<TaskRunner*, std::shared_ptr<CallBatcher>> batchers_;
   std::vector<ScriptArgument> scratch_;  // argument lists reuse its storage
   bool invalidated_ = false;
 };

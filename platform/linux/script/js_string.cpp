@@ -2,29 +2,7 @@
 
 namespace zol::jsc {
 
-namespace {
-// Text the engine can take as it is, as one-byte characters.
-bool isPlainAscii(std::string_view text) {
-  for (char character : text)
-    if (character == '\0' || static_cast<unsigned char>(character) >= 0x80) return false;
-  return true;
-}
-}  // namespace
-
 JsString::JsString(std::string_view utf8) {
-  if (isPlainAscii(utf8)) {
-    // The engine keeps ASCII in one byte a character: no widening here, half the copy there.
-    constexpr std::size_t kOnStack = 256;
-    if (utf8.size() < kOnStack) {
-      char text[kOnStack];
-      utf8.copy(text, utf8.size());
-      text[utf8.size()] = '\0';
-      string_ = JSStringCreateWithUTF8CString(text);
-    } else {
-      string_ = JSStringCreateWithUTF8CString(std::string(utf8).c_str());
-    }
-    return;
-  }
   std::u16string wide = toUtf16(utf8);
   string_ = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(wide.data()), wide.size());
 }

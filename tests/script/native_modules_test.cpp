@@ -30,6 +30,22 @@ class ShapedCallbackModule : public NativeModule {
 };
 ZOL_REGISTER_MODULE_CLASS(ShapedCallbackModule);
 
+// Answers with as many arguments as it is asked for: 0, 1, 2, ...
+class CountingCallbackModule : public NativeModule {
+ public:
+  std::string moduleName() const override { return "CountingCallbackModule"; }
+  const OperationTable& operations() const override { return operations_; }
+
+ private:
+  OperationTable operations_{{"count", {{"count", ArgumentType::Number}, {"callback", ArgumentType::Callback}},
+                              ResultKind::None, [](Invocation& call) {
+                                ValueList numbers;
+                                for (std::int64_t n = 0; n < call.argument(0).get<std::int64_t>(); ++n) numbers.push_back(n);
+                                call.takeCallback()(std::move(numbers));
+                              }}};
+};
+ZOL_REGISTER_MODULE_CLASS(CountingCallbackModule);
+
 TEST_F(NativeModulesTest, ChecksThatACallbackThatThrowsKeepsItsContinuationsAndTheNextDeliveryInOrder) {
   eval("globalThis.order = [];"
        "NativeModules.ShapedCallbackModule.lookup([1], () => {"
@@ -75,7 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"fraction", "0.1", 0.1},
                       ConversionCase{"unicode", "'h\\u00e9llo \\ud83d\\ude00'", "h\xc3\xa9llo \xf0\x9f\x98\x80"},
                       ConversionCase{"loneSurrogate", "'a\\ud800b'", "a\xef\xbf\xbd" "b"},
-                      ConversionCase{"integerKeysFirst", "{b: 1, 2: 'two', a: 3}", Value::parse(R"({"2": "two", "b": 1, "a": 3})")}),
+                      ConversionCase{"integerKeysFirst", "{b: 1, 2: 'two', a: 3}", Value::parse(R"({"2": "two", "b": 1, "a": 3})")},
+                      ConversionCase{"embeddedNul", "'a\\u0000b'", std::string("a\0b", 3)},
+                      ConversionCase{"longAscii", "'x'.repeat(300)", std::string(300, 'x')},
+                      ConversionCase{"longArray", "Array.from({length: 20}, (_, i) => [i, 'v' + i])", [] {
+                        Value list = Value::array();
+                        for (int i = 0; i < 20; ++i) list.push_back(Value::array({i, "v" + std::to_string(i)}));
+                        return list;
+                      }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NativeModulesTest, ChecksThatACyclicArgumentIsRejectedNotFatal) {
@@ -142,6 +165,45 @@ TEST_F(NativeModulesTest, ChecksThatAFailedCallTakesTheShapeTheModuleGivesItsCal
   EXPECT_EQ(callsOf("lookup([], (...args) => calls.push(args))"), Value::parse(R"([
     [[{"message": "ShapedCallbackModule.lookup: the operation ended without completing"}], null]])"));
   EXPECT_EQ(callsOf("lookup(['k'], (...args) => calls.push(args))"), Value::parse(R"([[null, ["k"]]])"));
+}
+
+TEST_F(NativeModulesTest, ChecksThatABadCallAnswersOnlyItsLastFunctionPastManyArguments) {
+  eval("globalThis.calls = []; const args = Array.from({length: 33}, (_, i) => i);"
+       "args[0] = () => calls.push('first'); args[32] = (record) => calls.push(record.message);"
+       "NativeModules.Echo.readEntries(...args); 0");
+  EXPECT_EQ(eval("calls"), Value::array({"Echo.readEntries: expected 2 arguments, got 33"}));
+}
+
+TEST_F(NativeModulesTest, ChecksThatAnswersGivenOutOfOrderReachTheirOwnCalls) {
+  eval(R"(
+    globalThis.answers = {};
+    const note = (name) => (value) => { answers[name] = value; };
+    NativeModules.Echo.hold().then(note('first'));
+    NativeModules.CountingCallbackModule.count(2, (...numbers) => note('counted')(numbers));
+    NativeModules.Echo.hold().then(note('second'));
+    NativeModules.Echo.echo('echoed').then(note('echo'));
+    NativeModules.Echo.hold().then(note('third'));
+    NativeModules.CountingCallbackModule.count(10, (...numbers) => note('many')(numbers.length));
+    0)");
+  ASSERT_EQ(echo->held.size(), 3u);
+  echo->held[2].resolve("c");
+  echo->held[0].resolve("a");
+  echo->held[1].resolve("b");
+  drain();
+  EXPECT_EQ(eval("['first', 'second', 'third', 'echo', 'counted', 'many'].map((name) => answers[name])"),
+            Value::parse(R"(["a", "b", "c", "echoed", [0, 1], 10])"));
+}
+
+TEST_F(NativeModulesTest, ChecksThatCallsKeepWorkingWhenTheBundleReplacesPromiseAndReflect) {
+  EXPECT_EQ(eval(R"(
+    const EnginePromise = Promise;
+    globalThis.Promise = function NotAPromise() { throw new Error('replaced'); };
+    Reflect.apply = () => { throw new Error('replaced'); };
+    const pending = NativeModules.Echo.echo('still');
+    globalThis.Promise = EnginePromise;
+    pending instanceof EnginePromise)"),
+            true);
+  EXPECT_EQ(settle("NativeModules.Echo.echo('after')"), (Value{{"ok", "after"}}));
 }
 
 TEST_F(NativeModulesTest, ChecksThatABadCallWithoutCallbackThrowsATypeError) {

@@ -73,6 +73,45 @@ const char* const kPreludeSource = R"JS((function (native) {
     },
   }));
 
+  // Every native call takes a block of ids: the first for its promise, then one per
+  // argument for a function passed there. Promises and callbacks wait here under their
+  // ids, so the native side holds no script values between a call and its answer.
+  const calls = new Map();
+  let nextCallId = 1;
+  // The bundle may replace these globals; calls keep the engine's own.
+  const EnginePromise = Promise;
+  const apply = Reflect.apply;
+  // Shared with the native side, which reads and writes it without a call through the
+  // engine's API: [0] a call's first id and [1] its function bits, going out; [2] the
+  // id an answer is for, coming in.
+  const slots = native.callSlots;
+  const reserveIds = (count) => {
+    const id = nextCallId;
+    nextCallId += count + 1;
+    return id;
+  };
+  const promiseFor = (id) => new EnginePromise((resolve, reject) => { calls.set(id, { resolve, reject }); });
+  // Which arguments are functions, as bits (the first 31; the native side checks the rest).
+  const keepFunctions = (id, args) => {
+    let functions = 0;
+    for (let index = 0; index < args.length; ++index) {
+      if (typeof args[index] !== 'function') continue;
+      calls.set(id + 1 + index, args[index]);
+      if (index < 31) functions |= 1 << index;
+    }
+    return functions;
+  };
+  const takeCall = (id) => {
+    const entry = calls.get(id);
+    if (entry !== undefined) calls.delete(id);
+    return entry;
+  };
+  const pendingCall = (start) => {
+    const id = reserveIds(0);
+    start(id);
+    return promiseFor(id);
+  };
+
   const modules = new Map();
   define('NativeModules', new Proxy({}, {
     get(target, name) {
@@ -118,12 +157,12 @@ const char* const kPreludeSource = R"JS((function (native) {
     deleteView(tag) { handlers.delete(tag); native.deleteView(tag); },
     dispatchCommand(tag, commandName, args) { native.dispatchCommand(tag, String(commandName), Array.isArray(args) ? args : []); },
     setFrame(tag, frame) { native.setFrame(tag, frame || {}); },
-    getLayout(tag) { return native.getLayout(tag); },
+    getLayout(tag) { return pendingCall((id) => native.getLayout(id, tag)); },
   }));
 
   if (native.deviceControlSend) {
     define('DeviceControl', Object.freeze({
-      send: (command) => native.deviceControlSend(command),
+      send: (command) => pendingCall((id) => native.deviceControlSend(id, command)),
       exit: (code) => native.deviceControlExit(Number(code) || 0),
     }));
   }
@@ -142,6 +181,40 @@ const char* const kPreludeSource = R"JS((function (native) {
       if (handler) handler(payload);
     },
     component(name) { return components.get(name); },
+    operation(invoke, returnsPromise) {
+      const start = (args) => {
+        const id = reserveIds(args.length);
+        slots[1] = keepFunctions(id, args);
+        slots[0] = id;
+        return id;
+      };
+      if (returnsPromise) {
+        return (...args) => {
+          const id = start(args);
+          apply(invoke, undefined, args);
+          return promiseFor(id);
+        };
+      }
+      return (...args) => {
+        start(args);
+        return apply(invoke, undefined, args);
+      };
+    },
+    fulfil(value) {
+      const capability = takeCall(slots[2]);
+      if (capability !== undefined) capability.resolve(value);
+    },
+    reject(error) {
+      const capability = takeCall(slots[2]);
+      if (capability !== undefined) capability.reject(error);
+    },
+    deliver(...values) {
+      const callback = takeCall(slots[2]);
+      if (callback !== undefined) apply(callback, undefined, values);
+    },
+    release(first, count, kept) {
+      for (let id = first; id < first + count; ++id) if (id !== kept) calls.delete(id);
+    },
   };
 }))JS";
 

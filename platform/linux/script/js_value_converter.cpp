@@ -125,6 +125,15 @@ JSValueRef toJs(JSContextRef context, const Value& value) {
     case Value::value_t::string:
       return makeString(context, value.get_ref<const std::string&>());
     case Value::value_t::array: {
+      // A short array's elements wait on this stack, where the collector's conservative
+      // scan sees them, and the array is made in one call.
+      constexpr std::size_t kOnStack = 16;
+      if (value.size() <= kOnStack) {
+        JSValueRef elements[kOnStack];
+        std::size_t count = 0;
+        for (const auto& element : value) elements[count++] = toJs(context, element);
+        return JSObjectMakeArray(context, count, elements, nullptr);
+      }
       // Elements go straight into the (stack-referenced) array so no collection can
       // reclaim them half-way.
       JSObjectRef array = JSObjectMakeArray(context, 0, nullptr, nullptr);

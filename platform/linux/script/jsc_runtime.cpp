@@ -40,6 +40,12 @@ Value valueArgument(JSContextRef context, std::size_t count, const JSValueRef ar
   return toValue(context, arguments[index]).value_or(nullptr);
 }
 
+std::uint64_t idArgument(JSContextRef context, std::size_t count, const JSValueRef arguments[], std::size_t index) {
+  if (index >= count) return 0;
+  double id = JSValueToNumber(context, arguments[index], nullptr);
+  return id > 0 && id < 9007199254740992.0 ? static_cast<std::uint64_t>(id) : 0;
+}
+
 std::string stringArgument(JSContextRef context, std::size_t count, const JSValueRef arguments[], std::size_t index) {
   return index < count ? valueToUtf8(context, arguments[index]) : std::string();
 }
@@ -120,6 +126,16 @@ void JscRuntime::boot() {
   JSGlobalContextSetName(context_, name);
   JSObjectRef native = JSObjectMake(context_, nullptr, nullptr);
   installNativeEntryPoints(native);
+  constexpr std::size_t kCallSlots = 3;
+  callSlotsArray_ = JSObjectMakeTypedArray(context_, kJSTypedArrayTypeFloat64Array, kCallSlots, nullptr);
+  if (!callSlotsArray_) {
+    log::error(kLog, "Cannot make the native call slots");
+    return;
+  }
+  JSValueProtect(context_, callSlotsArray_);
+  // Pinned from here on: the pointer stays valid as long as the array.
+  callSlots_ = static_cast<double*>(JSObjectGetTypedArrayBytesPtr(context_, callSlotsArray_, nullptr));
+  setProperty(context_, native, "callSlots", callSlotsArray_);
   JsString prelude(kPreludeSource);
   JsString preludeName("zol-prelude.js");
   JSValueRef exception = nullptr;
@@ -135,21 +151,21 @@ void JscRuntime::boot() {
   }
   bridge_ = JSValueToObject(context_, bridge, nullptr);
   JSValueProtect(context_, bridge_);
-  trampoline_ = makeFunction([this](JSContextRef, std::size_t, const JSValueRef[], JSValueRef*) -> JSValueRef {
-    if (const Task* work = std::exchange(insideJsWork_, nullptr)) (*work)();
-    return nullptr;
-  });
-  JSValueProtect(context_, trampoline_);
+  emit_ = bridgeFunction("emit");
+  dispatchEvent_ = bridgeFunction("dispatchEvent");
+  operation_ = bridgeFunction("operation");
+  fulfil_ = bridgeFunction("fulfil");
+  reject_ = bridgeFunction("reject");
+  deliver_ = bridgeFunction("deliver");
+  release_ = bridgeFunction("release");
 }
 
-void JscRuntime::insideJs(const Task& work) {
-  if (!trampoline_) {
-    work();
-    return;
-  }
-  insideJsWork_ = &work;
-  JSObjectCallAsFunction(context_, trampoline_, nullptr, 0, nullptr, nullptr);
-  insideJsWork_ = nullptr;
+JSObjectRef JscRuntime::bridgeFunction(std::string_view name) {
+  JSValueRef value = getProperty(context_, bridge_, name);
+  if (!isFunction(context_, value)) return nullptr;
+  JSObjectRef function = JSValueToObject(context_, value, nullptr);
+  JSValueProtect(context_, function);
+  return function;
 }
 
 void JscRuntime::installNativeEntryPoints(JSObjectRef native) {
@@ -219,22 +235,20 @@ void JscRuntime::installNativeEntryPoints(JSObjectRef native) {
     addMountingOperation(mounting::SetFrame{intArgument(ctx, count, args, 0), frameFrom(valueArgument(ctx, count, args, 1))});
     return nullptr;
   });
-  add("getLayout", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) {
-    JSValueRef promise = nullptr;
-    PendingResult result = makePromise(&promise, "UIManager.getLayout");
-    addMountingOperation(mounting::GetLayout{intArgument(ctx, count, args, 0), std::move(result)});
-    return promise;
+  add("getLayout", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+    PendingResult result = settlerFor(idArgument(ctx, count, args, 0), "UIManager.getLayout");
+    addMountingOperation(mounting::GetLayout{intArgument(ctx, count, args, 1), std::move(result)});
+    return nullptr;
   });
   if (options_.deviceControl) {
-    add("deviceControlSend", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) {
-      JSValueRef promise = nullptr;
-      auto pending = std::make_shared<PendingResult>(makePromise(&promise, "DeviceControl.send"));
+    add("deviceControlSend", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
+      auto pending = std::make_shared<PendingResult>(settlerFor(idArgument(ctx, count, args, 0), "DeviceControl.send"));
       // A person acts on what the screen shows: the mounting calls made before the
       // command must be applied by the time it runs, so it goes with this task's transaction.
-      afterTransaction_.push_back([control = options_.deviceControl, command = valueArgument(ctx, count, args, 0), pending] {
+      afterTransaction_.push_back([control = options_.deviceControl, command = valueArgument(ctx, count, args, 1), pending] {
         control(command, [pending](Value answer) { pending->resolve(std::move(answer)); });
       });
-      return promise;
+      return nullptr;
     });
     add("deviceControlExit", [this](JSContextRef ctx, std::size_t count, const JSValueRef args[], JSValueRef*) -> JSValueRef {
       int status = intArgument(ctx, count, args, 0);
@@ -312,77 +326,101 @@ void JscRuntime::flushTransaction() {
   });
 }
 
-PendingResult JscRuntime::makePromise(JSValueRef* promise, std::string description) {
-  JSObjectRef resolve = nullptr;
-  JSObjectRef reject = nullptr;
-  *promise = JSObjectMakeDeferredPromise(context_, &resolve, &reject, nullptr);
-  JSValueProtect(context_, resolve);
-  JSValueProtect(context_, reject);
-  std::uint64_t slot = nextSlot_++;
-  promises_.emplace(slot, PromiseSlot{resolve, reject});
+template <typename Delivery>
+void JscRuntime::postDelivery(Delivery deliver) {
+  jsBatcher_->add([weak = weak_from_this(), deliver = std::move(deliver)] {
+    if (auto self = weak.lock()) self->runJsTask([&] { deliver(*self); });
+  });
+}
+
+PendingResult JscRuntime::settlerFor(std::uint64_t id, std::string description) {
   std::weak_ptr<JscRuntime> weak = weak_from_this();
   return PendingResult(
-      [weak, slot](Value value) {
+      [weak, id](Value value) {
         if (auto self = weak.lock())
-          self->postJs([self = self.get(), slot, value = std::move(value)] {
-            self->insideJs([&] { self->settle(slot, true, toJs(self->context_, value)); });
+          self->postDelivery([id, value = std::move(value)](JscRuntime& runtime) {
+            runtime.settle(id, runtime.fulfil_, toJs(runtime.context_, value));
           });
       },
-      [weak, slot](std::string code, std::string message, Value userInfo) {
+      [weak, id](std::string code, std::string message, Value userInfo) {
         if (auto self = weak.lock())
-          self->postJs([self = self.get(), slot, code = std::move(code), message = std::move(message),
-                        userInfo = std::move(userInfo)] {
-            self->insideJs([&] {
-              JSContextRef context = self->context_;
-              JSObjectRef error = makeError(context, message);
-              setProperty(context, error, "code", makeString(context, code));
-              setProperty(context, error, "userInfo",
-                          userInfo.is_object() ? toJs(context, userInfo) : JSValueMakeNull(context));
-              self->settle(slot, false, error);
-            });
+          self->postDelivery([id, code = std::move(code), message = std::move(message),
+                              userInfo = std::move(userInfo)](JscRuntime& runtime) {
+            JSContextRef context = runtime.context_;
+            JSObjectRef error = makeError(context, message);
+            setProperty(context, error, "code", makeString(context, code));
+            setProperty(context, error, "userInfo", userInfo.is_object() ? toJs(context, userInfo) : JSValueMakeNull(context));
+            runtime.settle(id, runtime.reject_, error);
           });
       },
       std::move(description));
 }
 
-void JscRuntime::settle(std::uint64_t slot, bool fulfilled, JSValueRef value) {
-  auto found = promises_.find(slot);
-  if (found == promises_.end()) return;
-  PromiseSlot functions = found->second;
-  promises_.erase(found);
-  callFunction(fulfilled ? functions.resolve : functions.reject, 1, &value, "Settling a promise failed");
-  JSValueUnprotect(context_, functions.resolve);
-  JSValueUnprotect(context_, functions.reject);
+void JscRuntime::settle(std::uint64_t id, JSObjectRef settler, JSValueRef value) {
+  if (!settler) return;
+  callSlots_[2] = static_cast<double>(id);
+  callFunction(settler, 1, &value, "Settling a promise failed");
 }
 
-CompletionCallback JscRuntime::makeCallback(JSObjectRef function, std::string description,
-                                            CompletionCallback::Failure failure) {
-  JSValueProtect(context_, function);
-  std::uint64_t slot = nextSlot_++;
-  callbacks_.emplace(slot, function);
-  std::weak_ptr<JscRuntime> weak = weak_from_this();
+std::uint64_t JscRuntime::outgoingCallId() const { return callSlots_ ? static_cast<std::uint64_t>(callSlots_[0]) : 0; }
+
+std::uint32_t JscRuntime::outgoingFunctionBits() const {
+  return callSlots_ ? static_cast<std::uint32_t>(callSlots_[1]) : 0;
+}
+
+CompletionCallback JscRuntime::callbackFor(std::uint64_t id, std::shared_ptr<const std::string> description,
+                                           CompletionCallback::Failure failure) {
+  std::string name = *description;
   return CompletionCallback(
-      [weak, slot, description](ValueList arguments) {
+      [weak = weak_from_this(), id, description = std::move(description)](ValueList arguments) {
         if (auto self = weak.lock())
-          self->postJs([self = self.get(), slot, description, arguments = std::move(arguments)] {
-            auto found = self->callbacks_.find(slot);
-            if (found == self->callbacks_.end()) return;
-            JSObjectRef target = found->second;
-            self->callbacks_.erase(found);
-            self->insideJs([&] {
-              JSContextRef context = self->context_;
-              JSObjectRef list = JSObjectMakeArray(context, 0, nullptr, nullptr);  // keeps the converted arguments reachable
-              unsigned index = 0;
-              for (const auto& argument : arguments) JSObjectSetPropertyAtIndex(context, list, index++, toJs(context, argument), nullptr);
-              std::vector<JSValueRef> values;
-              values.reserve(arguments.size());
-              for (unsigned i = 0; i < index; ++i) values.push_back(JSObjectGetPropertyAtIndex(context, list, i, nullptr));
-              self->callFunction(target, values.size(), values.data(), description + " callback threw");
-              JSValueUnprotect(context, target);
-            });
+          self->postDelivery([id, description, arguments = std::move(arguments)](JscRuntime& runtime) {
+            runtime.deliver(id, arguments, *description);
           });
       },
-      std::move(description), std::move(failure));
+      std::move(name), std::move(failure));
+}
+
+void JscRuntime::deliver(std::uint64_t id, const ValueList& arguments, const std::string& description) {
+  if (!deliver_) return;
+  JSValueRef exception = nullptr;
+  // Converted values must stay where the collector's conservative scan sees them while
+  // the next ones are made: on this stack, or in a script array for long lists.
+  constexpr std::size_t kOnStack = 8;
+  if (arguments.size() <= kOnStack) {
+    JSValueRef values[kOnStack];
+    std::size_t count = 0;
+    for (const auto& argument : arguments) values[count++] = toJs(context_, argument);
+    callSlots_[2] = static_cast<double>(id);
+    JSObjectCallAsFunction(context_, deliver_, nullptr, count, values, &exception);
+  } else {
+    JSObjectRef list = JSObjectMakeArray(context_, 0, nullptr, nullptr);
+    unsigned index = 0;
+    for (const auto& argument : arguments) JSObjectSetPropertyAtIndex(context_, list, index++, toJs(context_, argument), nullptr);
+    std::vector<JSValueRef> values;
+    values.reserve(index);
+    for (unsigned i = 0; i < index; ++i) values.push_back(JSObjectGetPropertyAtIndex(context_, list, i, nullptr));
+    callSlots_[2] = static_cast<double>(id);
+    JSObjectCallAsFunction(context_, deliver_, nullptr, values.size(), values.data(), &exception);
+  }
+  if (exception) reportException(exception, description + " callback threw");
+}
+
+void JscRuntime::releaseCallIds(std::uint64_t first, std::size_t count, std::uint64_t kept) {
+  if (!release_ || count == 0) return;
+  JSValueRef arguments[] = {JSValueMakeNumber(context_, static_cast<double>(first)),
+                            JSValueMakeNumber(context_, static_cast<double>(count)),
+                            JSValueMakeNumber(context_, static_cast<double>(kept))};
+  callFunction(release_, 3, arguments, "Releasing a call's functions failed");
+}
+
+JSValueRef JscRuntime::makeOperation(JSObjectRef invoke, bool returnsPromise) {
+  if (!operation_) return JSValueMakeUndefined(context_);
+  JSValueRef arguments[] = {invoke, JSValueMakeBoolean(context_, returnsPromise)};
+  JSValueRef exception = nullptr;
+  JSValueRef function = JSObjectCallAsFunction(context_, operation_, bridge_, 2, arguments, &exception);
+  if (exception) reportException(exception, "Binding a native operation failed");
+  return function ? function : JSValueMakeUndefined(context_);
 }
 
 JSValueRef JscRuntime::setTimer(JSContextRef context, std::size_t count, const JSValueRef arguments[]) {
@@ -450,19 +488,17 @@ void JscRuntime::evaluate(std::string source, std::function<void(Expected<Value>
 
 void JscRuntime::emitDeviceEvent(std::string name, Value body) {
   postJs([this, name = std::move(name), body = std::move(body)] {
-    if (!bridge_) return;
-    JSValueRef emit = getProperty(context_, bridge_, "emit");
+    if (!emit_) return;
     JSValueRef arguments[] = {makeString(context_, name), toJs(context_, body)};
-    callFunction(JSValueToObject(context_, emit, nullptr), 2, arguments, "A DeviceEventEmitter listener threw");
+    callFunction(emit_, 2, arguments, "A DeviceEventEmitter listener threw");
   });
 }
 
 void JscRuntime::dispatchViewEvent(int tag, std::string handlerName, Value payload) {
   postJs([this, tag, handlerName = std::move(handlerName), payload = std::move(payload)] {
-    if (!bridge_) return;
-    JSValueRef dispatch = getProperty(context_, bridge_, "dispatchEvent");
+    if (!dispatchEvent_) return;
     JSValueRef arguments[] = {JSValueMakeNumber(context_, tag), makeString(context_, handlerName), toJs(context_, payload)};
-    callFunction(JSValueToObject(context_, dispatch, nullptr), 3, arguments, "The " + handlerName + " handler threw");
+    callFunction(dispatchEvent_, 3, arguments, "The " + handlerName + " handler threw");
   });
 }
 
@@ -564,10 +600,10 @@ void JscRuntime::releaseJs() {
   if (!context_) return;
   for (auto& [id, timer] : timers_) jsQueue_->cancelDelayed(timer.clockId);
   timers_.clear();
-  promises_.clear();
-  callbacks_.clear();
   bridge_ = nullptr;
-  trampoline_ = nullptr;
+  emit_ = dispatchEvent_ = operation_ = fulfil_ = reject_ = deliver_ = release_ = nullptr;
+  callSlotsArray_ = nullptr;
+  callSlots_ = nullptr;
   JSGlobalContextRelease(context_);
   context_ = nullptr;
 }

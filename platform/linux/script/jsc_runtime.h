@@ -54,12 +54,23 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   // --- for the bridges, JS thread unless said otherwise ---
   JSGlobalContextRef context() const { return context_; }
   JSObjectRef makeFunction(NativeCallback callback) { return functions_.make(context_, std::move(callback)); }
-  // A new promise and the PendingResult that settles it (from any thread, delivered here).
-  PendingResult makePromise(JSValueRef* promise, std::string description);
-  // A completion callback that calls `function` here, exactly once; `failure` shapes
-  // the arguments should it be dropped without being called.
-  CompletionCallback makeCallback(JSObjectRef function, std::string description,
-                                  CompletionCallback::Failure failure = {});
+  // The script keeps each native call's promise and function arguments under ids that
+  // the prelude hands out with the call; answers find them by id.
+  // The PendingResult that settles the script's promise `id` (from any thread, delivered here).
+  PendingResult settlerFor(std::uint64_t id, std::string description);
+  // A completion callback that calls the script's function `id` here, exactly once;
+  // `failure` shapes the arguments should it be dropped without being called.
+  CompletionCallback callbackFor(std::uint64_t id, std::shared_ptr<const std::string> description,
+                                 CompletionCallback::Failure failure = {});
+  // What the prelude's wrapper wrote for the call being made: its first id and which
+  // of its arguments are functions (bit i for argument i < 31).
+  std::uint64_t outgoingCallId() const;
+  std::uint32_t outgoingFunctionBits() const;
+  // Forgets the script's functions under [first, first + count), all but `kept`.
+  void releaseCallIds(std::uint64_t first, std::size_t count, std::uint64_t kept);
+  // The module function the script calls: hands ids and the function arguments'
+  // positions to `invoke`, and returns the promise when `returnsPromise`.
+  JSValueRef makeOperation(JSObjectRef invoke, bool returnsPromise);
   // Any thread. Runs `task` as one JS task unless the runtime has shut down.
   void postJs(Task task);
   void reportException(JSValueRef exception, std::string_view context);
@@ -78,21 +89,19 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   ViewLayer& viewLayer() { return *viewLayer_; }
 
  private:
-  struct PromiseSlot {
-    JSObjectRef resolve;
-    JSObjectRef reject;
-  };
-
   void runJsTask(const Task& task);
-  // Runs `work` inside one call into JS: the many API calls of a delivery then find the
-  // VM's lock already held instead of each taking it, and draining microtasks, anew.
-  void insideJs(const Task& work);
+  // Any thread: runs `deliver` on the JS thread as one JS task of its own.
+  template <typename Delivery>
+  void postDelivery(Delivery deliver);
   void boot();
   void installNativeEntryPoints(JSObjectRef native);
   void loadBundle(const std::optional<std::filesystem::path>& source);
   void runApplication(const std::string& moduleName, const std::optional<Value>& launchOptions);
   void flushTransaction();
-  void settle(std::uint64_t slot, bool fulfilled, JSValueRef value);
+  void settle(std::uint64_t id, JSObjectRef settler, JSValueRef value);
+  void deliver(std::uint64_t id, const ValueList& arguments, const std::string& description);
+  // One of the prelude's bridge functions, held for the context's life.
+  JSObjectRef bridgeFunction(std::string_view name);
   void releaseJs();
 
   JSValueRef setTimer(JSContextRef context, std::size_t count, const JSValueRef arguments[]);
@@ -112,12 +121,18 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   // JS thread state.
   JSGlobalContextRef context_ = nullptr;
   NativeFunctions functions_;
-  JSObjectRef bridge_ = nullptr;  // protected: {emit, dispatchEvent, component}
-  JSObjectRef trampoline_ = nullptr;  // protected: runs *insideJsWork_
-  const Task* insideJsWork_ = nullptr;
-  std::uint64_t nextSlot_ = 1;
-  std::unordered_map<std::uint64_t, PromiseSlot> promises_;
-  std::unordered_map<std::uint64_t, JSObjectRef> callbacks_;
+  JSObjectRef bridge_ = nullptr;  // protected: the prelude's bridge object
+  // Its functions, protected.
+  JSObjectRef emit_ = nullptr;
+  JSObjectRef dispatchEvent_ = nullptr;
+  JSObjectRef operation_ = nullptr;
+  JSObjectRef fulfil_ = nullptr;
+  JSObjectRef reject_ = nullptr;
+  JSObjectRef deliver_ = nullptr;
+  JSObjectRef release_ = nullptr;
+  // The storage of the protected Float64Array the prelude calls `native.callSlots`.
+  JSObjectRef callSlotsArray_ = nullptr;
+  double* callSlots_ = nullptr;
   struct Timer {
     JSObjectRef function;
     Clock::TimerId clockId;

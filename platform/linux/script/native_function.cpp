@@ -7,10 +7,10 @@ namespace zol::jsc {
 namespace {
 JSValueRef callNative(JSContextRef context, JSObjectRef function, JSObjectRef /*thisObject*/,
                       std::size_t argumentCount, const JSValueRef arguments[], JSValueRef* exception) {
-  auto* callback = static_cast<NativeCallback*>(JSObjectGetPrivate(function));
-  if (!callback) return JSValueMakeUndefined(context);
-  JSValueRef result = (*callback)(context, argumentCount, arguments, exception);
-  return result ? result : JSValueMakeUndefined(context);
+  auto* entry = static_cast<NativeFunctions::Entry*>(JSObjectGetPrivate(function));
+  if (!entry) return JSValueMakeUndefined(context);
+  JSValueRef result = entry->callback(context, argumentCount, arguments, exception);
+  return result ? result : entry->undefined;
 }
 }  // namespace
 
@@ -24,7 +24,9 @@ NativeFunctions::NativeFunctions() {
 NativeFunctions::~NativeFunctions() { JSClassRelease(class_); }
 
 JSObjectRef NativeFunctions::make(JSContextRef context, NativeCallback callback) {
-  callbacks_.push_back(std::move(callback));
+  // Undefined is an immediate value, the same in every context: made once, it spares
+  // each call that returns nothing a call through the API.
+  callbacks_.push_back(Entry{std::move(callback), JSValueMakeUndefined(context)});
   return JSObjectMake(context, class_, &callbacks_.back());
 }
 

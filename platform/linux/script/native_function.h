@@ -24,9 +24,14 @@ class NativeFunctions {
 
   JSObjectRef make(JSContextRef context, NativeCallback callback);
 
+  struct Entry {
+    NativeCallback callback;
+    JSValueRef undefined;
+  };
+
  private:
   JSClassRef class_;
-  std::deque<NativeCallback> callbacks_;
+  std::deque<Entry> callbacks_;
 };
 
 // A TypeError object with `message`.

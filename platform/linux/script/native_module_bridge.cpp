@@ -60,9 +60,14 @@ std::shared_ptr<TaskRunner> NativeModuleBridge::queueFor(NativeModule& module) {
   return runtime_.environment().dispatch.createSerialQueue(module.moduleName());
 }
 
-std::shared_ptr<TaskBatcher> NativeModuleBridge::batcherFor(const std::shared_ptr<TaskRunner>& queue) {
+std::shared_ptr<NativeModuleBridge::CallBatcher> NativeModuleBridge::batcherFor(
+    const std::shared_ptr<TaskRunner>& queue) {
   auto& batcher = batchers_[queue.get()];
-  if (!batcher) batcher = TaskBatcher::create(queue);
+  if (!batcher) {
+    batcher = CallBatcher::create(queue, [](QueuedCall& call) {
+      runGuarded(call.binding->description, [&] { call.binding->operation.run(call.invocation); });
+    });
+  }
   return batcher;
 }
 
@@ -109,13 +114,15 @@ JSValueRef NativeModuleBridge::bindModule(Record& record) {
     log::error(kLog, record.name + ": constants must be an object; ignored");
   }
   for (const Operation& operation : record.module->operations()) {
-    const Operation* bound = &operation;
-    Record* owner = &record;
-    JSObjectRef function = runtime_.makeFunction(
-        [this, owner, bound](JSContextRef ctx, std::size_t count, const JSValueRef arguments[], JSValueRef* exception) {
-          return call(*owner, *bound, ctx, count, arguments, exception);
+    auto binding = std::make_shared<const Binding>(Binding{record.module, operation, record.name + "." + operation.name});
+    const Record* owner = &record;
+    JSObjectRef invoke = runtime_.makeFunction(
+        [this, owner, binding](JSContextRef ctx, std::size_t count, const JSValueRef arguments[], JSValueRef* exception) -> JSValueRef {
+          ScriptCall script{runtime_.outgoingCallId(), runtime_.outgoingFunctionBits(), count, arguments};
+          return call(*owner, binding, ctx, script, exception);
         });
-    setProperty(context, object, operation.name, function);
+    setProperty(context, object, operation.name,
+                runtime_.makeOperation(invoke, operation.result == ResultKind::Pending));
   }
   return object;
 }
@@ -147,91 +154,105 @@ JSValueRef NativeModuleBridge::bindViewCommands(const std::string& name) {
   return nullptr;
 }
 
-JSValueRef NativeModuleBridge::fail(const Record& record, const Operation& operation, JSContextRef context,
-                                    std::size_t count, const JSValueRef arguments[], JSValueRef* exception,
-                                    const std::string& message) {
+bool NativeModuleBridge::ScriptCall::isFunction(std::size_t index, JSContextRef context) const {
+  if (index < 31) return (functionBits >> index) & 1U;
+  return jsc::isFunction(context, arguments[index]);
+}
+
+JSValueRef NativeModuleBridge::fail(const std::shared_ptr<const Binding>& binding, JSContextRef context,
+                                    const ScriptCall& call, JSValueRef* exception, const std::string& message) {
   log::warning(kLog, message);
-  std::string description = record.name + "." + operation.name;
+  const Operation& operation = binding->operation;
+  // The functions this call will not answer leave the script's table.
+  std::uint64_t answered = 0;
   if (operation.result == ResultKind::Pending) {
-    JSValueRef promise = nullptr;
-    PendingResult pending = runtime_.makePromise(&promise, description);
-    pending.reject("E_INVALID_ARGUMENT", message);
-    return promise;
-  }
-  if (operation.result == ResultKind::None) {
-    for (std::size_t index = count; index-- > 0;) {
-      if (!isFunction(context, arguments[index])) continue;
+    runtime_.settlerFor(call.id, binding->description).reject("E_INVALID_ARGUMENT", message);
+  } else if (operation.result == ResultKind::None) {
+    for (std::size_t index = call.count; index-- > 0;) {
+      if (!call.isFunction(index, context)) continue;
+      answered = call.id + 1 + index;
       CompletionCallback callback =
-          runtime_.makeCallback(JSValueToObject(context, arguments[index], nullptr), description);
-      callback(record.module->callbackFailure(operation, makeErrorRecord(message)));
-      return JSValueMakeUndefined(context);
+          runtime_.callbackFor(answered, std::shared_ptr<const std::string>(binding, &binding->description));
+      callback(binding->module->callbackFailure(operation, makeErrorRecord(message)));
+      break;
     }
   }
+  runtime_.releaseCallIds(call.id + 1, call.count, answered);
+  if (operation.result == ResultKind::Pending || answered) return JSValueMakeUndefined(context);
   *exception = makeTypeError(context, message);
   return nullptr;
 }
 
-JSValueRef NativeModuleBridge::call(Record& record, const Operation& operation, JSContextRef context,
-                                    std::size_t count, const JSValueRef arguments[], JSValueRef* exception) {
+JSValueRef NativeModuleBridge::call(const Record& record, const std::shared_ptr<const Binding>& binding,
+                                    JSContextRef context, const ScriptCall& script, JSValueRef* exception) {
+  const Operation& operation = binding->operation;
+  // Borrowed, so that a call does not allocate its argument list anew; a call made
+  // while this one runs finds the member empty and makes its own.
   std::vector<ScriptArgument> scriptArguments;
-  scriptArguments.reserve(count);
-  for (std::size_t index = 0; index < count; ++index) {
-    JSValueRef argument = arguments[index];
-    if (JSValueIsUndefined(context, argument)) {
-      scriptArguments.push_back(ScriptArgument::undefined());
-    } else if (isFunction(context, argument)) {
+  scriptArguments.swap(scratch_);
+  scriptArguments.clear();
+  struct GiveBack {
+    std::vector<ScriptArgument>& from;
+    std::vector<ScriptArgument>& to;
+    ~GiveBack() {
+      if (to.capacity() < from.capacity()) to.swap(from);
+    }
+  } giveBack{scriptArguments, scratch_};
+
+  for (std::size_t index = 0; index < script.count; ++index) {
+    JSValueRef argument = script.arguments[index];
+    if (script.isFunction(index, context)) {
       scriptArguments.push_back(ScriptArgument::function());
+    } else if (JSValueIsUndefined(context, argument)) {
+      scriptArguments.push_back(ScriptArgument::undefined());
     } else {
       std::string error;
       std::optional<Value> value = toValue(context, argument, &error);
       if (!value) {
         std::string name = index < operation.parameters.size() ? operation.parameters[index].name : "extra";
-        return fail(record, operation, context, count, arguments, exception,
-                    record.name + "." + operation.name + ": argument " + std::to_string(index + 1) + " (" + name +
+        return fail(binding, context, script, exception,
+                    binding->description + ": argument " + std::to_string(index + 1) + " (" + name +
                         ") cannot be passed: " + error);
       }
       scriptArguments.push_back(ScriptArgument::of(std::move(*value)));
     }
   }
   if (auto failure = validateArguments(record.name, operation, scriptArguments))
-    return fail(record, operation, context, count, arguments, exception, *failure);
+    return fail(binding, context, script, exception, *failure);
 
-  std::string description = record.name + "." + operation.name;
+  std::shared_ptr<const std::string> description(binding, &binding->description);
   ValueList values;
   values.reserve(operation.parameters.size());
   std::vector<CompletionCallback> callbacks;
-  auto failure = [module = record.module, &operation](Value error) {
-    return module->callbackFailure(operation, std::move(error));
-  };
   for (std::size_t index = 0; index < scriptArguments.size(); ++index) {
     if (scriptArguments[index].kind == ScriptArgument::Kind::Function) {
-      callbacks.push_back(
-          runtime_.makeCallback(JSValueToObject(context, arguments[index], nullptr), description, failure));
+      // The callback holds the binding (through `description`) for as long as it can
+      // still fail, so the plain pointer here, small enough to need no allocation, stays valid.
+      callbacks.push_back(runtime_.callbackFor(script.id + 1 + index, description, [call = binding.get()](Value error) {
+        return call->module->callbackFailure(call->operation, std::move(error));
+      }));
       values.push_back(nullptr);
     } else {
       values.push_back(std::move(scriptArguments[index].value));
     }
   }
   values.resize(operation.parameters.size());
-  JSValueRef result = JSValueMakeUndefined(context);
   PendingResult pending;
-  if (operation.result == ResultKind::Pending) pending = runtime_.makePromise(&result, description);
-  auto invocation = std::make_shared<Invocation>(std::move(values), std::move(callbacks), std::move(pending));
+  if (operation.result == ResultKind::Pending) pending = runtime_.settlerFor(script.id, binding->description);
+  Invocation invocation(std::move(values), std::move(callbacks), std::move(pending));
 
   if (operation.result == ResultKind::Object) {
-    auto run = [&] { runGuarded(description, [&] { operation.run(*invocation); }); };
+    auto run = [&] { runGuarded(binding->description, [&] { operation.run(invocation); }); };
     if (record.onMainQueue) {
       if (!runtime_.runAndWait(runtime_.mainQueue(), run)) return JSValueMakeUndefined(context);
     } else {
       run();
     }
-    Value returned = invocation->takeReturnValue();
+    Value returned = invocation.takeReturnValue();
     return toJs(context, returned.is_null() ? Value::object() : returned);
   }
-  record.batcher->add([module = record.module, &operation, invocation, description = std::move(description)] {
-    runGuarded(description, [&] { operation.run(*invocation); });
-  });
-  return result;
+  record.batcher->add(QueuedCall{binding, std::move(invocation)});
+  return nullptr;
 }
 
 void NativeModuleBridge::invalidateAll() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/script/argument_validation.h"
 #include "platform/script/native_module.h"
 #include "platform/script/task_batcher.h"
 
@@ -32,11 +33,33 @@ class NativeModuleBridge {
   void invalidateAll();
 
  private:
+  // One operation as bound to its script function; shared with the calls in flight.
+  struct Binding {
+    std::shared_ptr<NativeModule> module;
+    const Operation& operation;
+    std::string description;  // "Module.operation"
+  };
+  // A call as the script made it: the ids the prelude gave it and its own arguments.
+  struct ScriptCall {
+    std::uint64_t id;
+    std::uint32_t functionBits;
+    std::size_t count;
+    const JSValueRef* arguments;
+    bool isFunction(std::size_t index, JSContextRef context) const;
+  };
+
+  // A call waiting for its module's queue.
+  struct QueuedCall {
+    std::shared_ptr<const Binding> binding;
+    Invocation invocation;
+  };
+  using CallBatcher = ItemBatcher<QueuedCall>;
+
   struct Record {
     std::string name;
     std::shared_ptr<NativeModule> module;
     std::shared_ptr<TaskRunner> queue;
-    std::shared_ptr<TaskBatcher> batcher;
+    std::shared_ptr<CallBatcher> batcher;
     bool onMainQueue = false;
   };
 
@@ -44,16 +67,17 @@ class NativeModuleBridge {
   JSValueRef bindModule(Record& record);
   JSValueRef bindViewCommands(const std::string& name);
   std::shared_ptr<TaskRunner> queueFor(NativeModule& module);
-  std::shared_ptr<TaskBatcher> batcherFor(const std::shared_ptr<TaskRunner>& queue);
-  JSValueRef call(Record& record, const Operation& operation, JSContextRef context, std::size_t count,
-                  const JSValueRef arguments[], JSValueRef* exception);
-  JSValueRef fail(const Record& record, const Operation& operation, JSContextRef context, std::size_t count,
-                  const JSValueRef arguments[], JSValueRef* exception, const std::string& message);
+  std::shared_ptr<CallBatcher> batcherFor(const std::shared_ptr<TaskRunner>& queue);
+  JSValueRef call(const Record& record, const std::shared_ptr<const Binding>& binding, JSContextRef context,
+                  const ScriptCall& call, JSValueRef* exception);
+  JSValueRef fail(const std::shared_ptr<const Binding>& binding, JSContextRef context, const ScriptCall& call,
+                  JSValueRef* exception, const std::string& message);
 
   JscRuntime& runtime_;
   std::mutex mutex_;  // guards records_ against invalidateAll
   std::vector<std::unique_ptr<Record>> records_;
-  std::map<TaskRunner*, std::shared_ptr<TaskBatcher>> batchers_;
+  std::map<TaskRunner*, std::shared_ptr<CallBatcher>> batchers_;
+  std::vector<ScriptArgument> scratch_;  // argument lists reuse its storage
   bool invalidated_ = false;
 };
 

@@ -18,11 +18,10 @@
 // Crash safety: one record per batch (the whole new manifest and the batch's value
 // files) is appended to the journal and flushed; only then is the batch durable and
 // answered. The value files are then written in place and the manifest replaced
-// (atomically) without flushes of their own, and
-// value files the batch made obsolete are deleted after that manifest. A checkpoint
-// (the journal past its size limit, unload, destruction) flushes the file system and
-// removes the journal; a journal found on load is replayed, flushed and removed
-// before anything is read. A manifest that does not parse is moved aside to
+// (atomically) without flushes of their own, and value files the batch made obsolete
+// are deleted after that manifest. A checkpoint (the journal past its size limit,
+// unload, destruction) flushes the file system and empties the journal; a journal
+// found on load is replayed and checkpointed before anything is read. A manifest that does not parse is moved aside to
 // "manifest.json.corrupt-<time>" before the store starts empty. removeAll journals
 // an empty manifest, deletes the manifest first and forgets the keys only once it is
 // gone; any failure is reported.

@@ -19,16 +19,6 @@ Unexpected<Error> systemError(int code, const std::filesystem::path& path) {
   return unexpected(Error::posix(code, path.string()));
 }
 
-Expected<void> writeAll(int file, std::string_view bytes, const std::filesystem::path& path) {
-  for (std::size_t written = 0; written < bytes.size();) {
-    const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return systemError(errno, path);
-    written += static_cast<std::size_t>(count);
-  }
-  return {};
-}
-
 }  // namespace
 
 Expected<void> replaceFileWithoutFlush(const std::filesystem::path& target, std::string_view bytes) {
@@ -39,7 +29,7 @@ Expected<void> replaceFileWithoutFlush(const std::filesystem::path& target, std:
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(file.get(), 0666 & ~mask);
-  auto written = writeAll(file.get(), bytes, target);
+  auto written = fs::writeAll(file.get(), bytes, target);
   if (written && file.release() != 0) written = systemError(errno, target);
   if (written && ::rename(name.c_str(), target.c_str()) != 0) written = systemError(errno, target);
   if (!written) ::unlink(name.c_str());
@@ -54,7 +44,7 @@ Expected<void> overwriteFile(const std::filesystem::path& path, std::string_view
   touched = true;
   // Overwriting the blocks already there, then cutting what is left, spares the file
   // system freeing and allocating them again.
-  auto written = writeAll(file.get(), bytes, path);
+  auto written = fs::writeAll(file.get(), bytes, path);
   struct stat status {};
   if (written && ::fstat(file.get(), &status) != 0) written = systemError(errno, path);
   if (written && static_cast<std::size_t>(status.st_size) > bytes.size() &&

@@ -1,9 +1,15 @@
 #pragma once
-// Owns a POSIX file descriptor and closes it on every path out.
+// Owns a POSIX file descriptor and closes it on every path out; writes all of a
+// buffer to one.
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
 #include <utility>
+
+#include "platform/expected.h"
 
 namespace zol::fs {
 
@@ -34,5 +40,18 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// Writes every byte, retrying interrupted and short writes; the error names `path`.
+inline Expected<void> writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return unexpected(Error::posix(errno, path.string()));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
 
 }  // namespace zol::fs

@@ -91,6 +91,7 @@ State UIGestureArbitration::requestBegin(UIGestureRecognizer& recognizer) {
 }
 
 void UIGestureArbitration::settle() {
+  if (waiting_.empty()) return;  // the usual case, after every touch event
   // A decision may free or fail another waiting recognizer: go round until none moves.
   for (bool moved = true; moved;) {
     moved = false;

@@ -45,7 +45,7 @@ TEST_F(CryptoModuleTest, checksThatEachDigestMatchesItsKnownAnswer) {
   }
 }
 
-// The AES-256 vectors of the GCM specification (test cases 13 and 14).
+// The published AES-256-GCM test vectors (cases 13 and 14 of the original GCM paper).
 TEST_F(CryptoModuleTest, checksThatSealingMatchesTheGcmVectorsAndOpensAgain) {
   const std::string key(32, '\0');
   const std::string nonce(12, '\0');

@@ -22,18 +22,6 @@ Unexpected<Error> fromErrorCode(const std::error_code& code, const std::filesyst
   return posixError(code.value() != 0 ? code.value() : EIO, path);
 }
 
-Expected<void> writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return posixError(errno, path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 std::filesystem::path markerPath(const std::filesystem::path& path) {
   auto marker = path;
   marker += ".zol-exclude-from-backup";

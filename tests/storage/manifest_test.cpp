@@ -120,5 +120,33 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Utf16ByteOrderMark", "\xFF\xFE\x61\x00", false, 0, kUtf16Encoding}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long texts are scanned eight bytes at a time: put one character, or one fault, at
+// every position of an ASCII text so that it falls in each byte of a word and across
+// two words.
+TEST(TextEncodingTest, CountsAndValidatesAtEveryPositionOfALongText) {
+  struct Character {
+    std::string bytes;
+    std::size_t units;
+  };
+  const Character characters[] = {{"a", 1}, {"\xC3\xA9", 1}, {"\xE2\x9C\x93", 1}, {"\xF0\x9F\x98\x80", 2}};
+  const std::string faults[] = {"\x80", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF"};
+  constexpr std::size_t kLength = 40;
+  for (std::size_t position = 0; position <= kLength; ++position) {
+    for (const Character& character : characters) {
+      std::string text = std::string(position, 'x') + character.bytes + std::string(kLength - position, 'y');
+      SCOPED_TRACE(testing::PrintToString(text));
+      EXPECT_TRUE(isValidUtf8(text));
+      EXPECT_EQ(utf16Length(text), kLength + character.units);
+    }
+    for (const std::string& fault : faults) {
+      std::string text = std::string(position, 'x') + fault + std::string(kLength - position, 'y');
+      SCOPED_TRACE(testing::PrintToString(text));
+      EXPECT_FALSE(isValidUtf8(text));
+    }
+  }
+  EXPECT_EQ(utf16Length(std::string(1000, '\x80')), 0u);
+  EXPECT_EQ(utf16Length(std::string(64, '\xF0')), 128u);
+}
+
 }  // namespace
 }  // namespace zol::storage

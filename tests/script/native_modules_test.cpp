@@ -1,5 +1,9 @@
 // NativeModules: lookup, constants, promises, callbacks, argument checks, events.
 
+#include <cmath>
+#include <limits>
+#include <map>
+
 #include "platform/script/class_registry.h"
 #include "tests/script/script_runtime_fixture.h"
 
@@ -45,6 +49,83 @@ class CountingCallbackModule : public NativeModule {
                               }}};
 };
 ZOL_REGISTER_MODULE_CLASS(CountingCallbackModule);
+
+// Answers with the native value named by its argument, through a promise or a callback.
+class NativeValuesModule : public NativeModule {
+ public:
+  static const std::map<std::string, Value>& values() {
+    static const std::map<std::string, Value> table = [] {
+      Value deep = Value::array();
+      for (int level = 0; level < 200; ++level) deep = Value::array({std::move(deep)});
+      return std::map<std::string, Value>{
+          {"nan", std::nan("")},
+          {"infinity", HUGE_VAL},
+          {"negativeZero", -0.0},
+          {"largestUnsigned", std::numeric_limits<std::uint64_t>::max()},
+          {"smallestInteger", std::numeric_limits<std::int64_t>::min()},
+          {"fraction", 0.1},
+          {"tiniest", 5e-324},
+          {"escapes", "q\"b\\s/\n\r\t\x01\x1f\x7f"},
+          {"invalidUtf8", "a\xff" "b\xe2\x9c"},
+          {"astral", "\xf0\x9f\x98\x80"},
+          {"protoKey", Value{{"__proto__", {{"x", 1}}}}},
+          {"keyOrder", Value::parse(R"({"b": 1, "2": 2, "a": 3})")},
+          {"nanInList", Value::array({1, std::nan("")})},
+          {"deep", deep},
+      };
+    }();
+    return table;
+  }
+  std::string moduleName() const override { return "NativeValuesModule"; }
+  const OperationTable& operations() const override { return operations_; }
+
+ private:
+  OperationTable operations_{
+      {"give", {{"name", ArgumentType::String}}, ResultKind::Pending,
+       [](Invocation& call) { call.takePending().resolve(values().at(call.argument(0).get<std::string>())); }},
+      {"giveToCallback", {{"name", ArgumentType::String}, {"callback", ArgumentType::Callback}}, ResultKind::None,
+       [](Invocation& call) { call.takeCallback()({nullptr, values().at(call.argument(0).get<std::string>())}); }}};
+};
+ZOL_REGISTER_MODULE_CLASS(NativeValuesModule);
+
+struct NativeValueCase {
+  const char* name;
+  const char* check;  // true for the value `v` as the script sees it
+};
+
+class NativeValueTest : public NativeModulesTest, public ::testing::WithParamInterface<NativeValueCase> {};
+
+TEST_P(NativeValueTest, ChecksHowOneNativeValueArrivesThroughAPromiseAndACallback) {
+  const std::string name = GetParam().name;
+  const std::string check = std::string("((v) => ") + GetParam().check + ")";
+  EXPECT_EQ(eval("globalThis.seen = 'unset'; NativeModules.NativeValuesModule.give('" + name + "').then((v) => { seen = " +
+                 check + "(v); }); 0"),
+            0);
+  EXPECT_EQ(eval("seen"), true);
+  EXPECT_EQ(eval("globalThis.seen = 'unset'; NativeModules.NativeValuesModule.giveToCallback('" + name +
+                 "', (error, v) => { seen = error === null && " + check + "(v); }); 0"),
+            0);
+  EXPECT_EQ(eval("seen"), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NativeValueTest,
+    ::testing::Values(
+        NativeValueCase{"nan", "Number.isNaN(v)"}, NativeValueCase{"infinity", "v === Infinity"},
+        NativeValueCase{"negativeZero", "Object.is(v, -0)"},
+        NativeValueCase{"largestUnsigned", "v === 18446744073709551615"},
+        NativeValueCase{"smallestInteger", "v === -9223372036854775808"}, NativeValueCase{"fraction", "v === 0.1"},
+        NativeValueCase{"tiniest", "v === 5e-324"},
+        NativeValueCase{"escapes", "v === 'q\"b\\\\s/\\n\\r\\t\\x01\\x1f\\x7f'"},
+        NativeValueCase{"invalidUtf8", "v === 'a\\ufffdb\\ufffd\\ufffd'"},
+        NativeValueCase{"astral", "v === '\\u{1F600}' && v.length === 2"},
+        NativeValueCase{"protoKey",
+                        "Object.getPrototypeOf(v) === Object.prototype && Object.keys(v).join() === '__proto__' && "
+                        "v.__proto__.x === 1 && v.x === undefined"},
+        NativeValueCase{"keyOrder", "Object.keys(v).join() === '2,b,a'"},
+        NativeValueCase{"nanInList", "v.length === 2 && v[0] === 1 && Number.isNaN(v[1])"},
+        NativeValueCase{"deep", "{ let depth = 0; while (Array.isArray(v) && v.length) { v = v[0]; ++depth; } return depth === 200; }"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NativeModulesTest, ChecksThatACallbackThatThrowsKeepsItsContinuationsAndTheNextDeliveryInOrder) {
   eval("globalThis.order = [];"

@@ -208,7 +208,7 @@ const char* const kPreludeSource = R"JS((function (native) {
       const capability = takeCall(slots[2]);
       if (capability !== undefined) capability.reject(error);
     },
-    deliver(...values) {
+    deliver(values) {
       const callback = takeCall(slots[2]);
       if (callback !== undefined) apply(callback, undefined, values);
     },

@@ -55,13 +55,18 @@ std::string toUtf8(JSStringRef string) {
 
 std::u16string toUtf16(std::string_view utf8) {
   std::u16string out;
-  out.reserve(utf8.size());
+  appendUtf16(out, utf8);
+  return out;
+}
+
+void appendUtf16(std::u16string& out, std::string_view utf8) {
   const std::size_t size = utf8.size();
   // Most texts are ASCII: widen that run without the decoder's per-unit checks.
   std::size_t i = 0;
   while (i < size && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
-  out.resize(i);
-  for (std::size_t index = 0; index < i; ++index) out[index] = static_cast<unsigned char>(utf8[index]);
+  const std::size_t start = out.size();
+  out.resize(start + i);
+  for (std::size_t index = 0; index < i; ++index) out[start + index] = static_cast<unsigned char>(utf8[index]);
   auto byteAt = [&](std::size_t index) { return static_cast<unsigned char>(utf8[index]); };
   auto isContinuation = [&](std::size_t index) { return index < size && (byteAt(index) & 0xC0) == 0x80; };
   while (i < size) {
@@ -96,7 +101,6 @@ std::u16string toUtf16(std::string_view utf8) {
       out.push_back(static_cast<char16_t>(cp));
     }
   }
-  return out;
 }
 
 std::string valueToUtf8(JSContextRef context, JSValueRef value) {

@@ -35,6 +35,7 @@ class JsString {
 std::string toUtf8(JSStringRef string);
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string toUtf16(std::string_view utf8);
+void appendUtf16(std::u16string& out, std::string_view utf8);
 
 // A JS value (string or not) as UTF-8 text via ToString; "" when that throws.
 std::string valueToUtf8(JSContextRef context, JSValueRef value);

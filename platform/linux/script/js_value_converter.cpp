@@ -12,6 +12,10 @@ constexpr int kMaxDepth = 128;
 // Integers beyond this cannot be told apart from their neighbours as doubles.
 constexpr double kMaxSafeInteger = 9007199254740991.0;
 
+// An object's JSValueRef is its JSObjectRef: JSValueToObject returns the same pointer for
+// an object, at the cost of taking the VM's lock once more.
+JSObjectRef asObject(JSValueRef object) { return const_cast<JSObjectRef>(object); }
+
 struct Walker {
   JSContextRef context;
   std::string* error;
@@ -29,8 +33,8 @@ struct Walker {
     return number;
   }
 
-  Value walk(JSValueRef value, int depth) {
-    switch (JSValueGetType(context, value)) {
+  Value walk(JSValueRef value, JSType type, int depth) {
+    switch (type) {
       case kJSTypeUndefined:
       case kJSTypeNull:
         return nullptr;
@@ -52,23 +56,29 @@ struct Walker {
       fail("value nests deeper than " + std::to_string(kMaxDepth) + " levels (cyclic?)");
       return nullptr;
     }
-    JSObjectRef object = JSValueToObject(context, value, nullptr);
-    if (JSValueIsArray(context, value)) return array(object, depth);
-    return dictionary(object, depth);
+    if (JSValueIsArray(context, value)) return array(asObject(value), depth);
+    return dictionary(asObject(value), depth);
+  }
+
+  // Functions are not values: the caller drops them from objects and nulls them in arrays.
+  bool isFunctionOfType(JSValueRef value, JSType type) const {
+    return type == kJSTypeObject && JSObjectIsFunction(context, asObject(value));
   }
 
   Value array(JSObjectRef object, int depth) {
-    JsString lengthName("length");
+    // Made once: creating the name cost as much as reading the property.
+    static const JsString lengthName("length");
     double length = JSValueToNumber(context, JSObjectGetProperty(context, object, lengthName, nullptr), nullptr);
     Value result = Value::array();
     auto count = static_cast<unsigned>(std::isfinite(length) && length > 0 ? length : 0);
     result.get_ref<Value::array_t&>().reserve(count);
     for (unsigned index = 0; index < count && !failed; ++index) {
       JSValueRef element = JSObjectGetPropertyAtIndex(context, object, index, nullptr);
-      if (isFunction(context, element)) {
+      JSType type = JSValueGetType(context, element);
+      if (isFunctionOfType(element, type)) {
         result.push_back(nullptr);
       } else {
-        result.push_back(walk(element, depth + 1));
+        result.push_back(walk(element, type, depth + 1));
       }
     }
     return result;
@@ -81,8 +91,10 @@ struct Walker {
     for (std::size_t index = 0; index < count && !failed; ++index) {
       JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, index);
       JSValueRef property = JSObjectGetProperty(context, object, name, nullptr);
-      if (!property || isFunction(context, property)) continue;
-      result[toUtf8(name)] = walk(property, depth + 1);
+      if (!property) continue;
+      JSType type = JSValueGetType(context, property);
+      if (isFunctionOfType(property, type)) continue;
+      result[toUtf8(name)] = walk(property, type, depth + 1);
     }
     JSPropertyNameArrayRelease(names);
     return result;
@@ -102,8 +114,12 @@ int clampToInt(double number) {
 }
 
 std::optional<Value> toValue(JSContextRef context, JSValueRef value, std::string* error) {
+  return toValue(context, value, JSValueGetType(context, value), error);
+}
+
+std::optional<Value> toValue(JSContextRef context, JSValueRef value, JSType type, std::string* error) {
   Walker walker{context, error};
-  Value result = walker.walk(value, 0);
+  Value result = walker.walk(value, type, 0);
   if (walker.failed) return std::nullopt;
   return result;
 }

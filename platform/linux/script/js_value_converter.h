@@ -16,6 +16,8 @@ namespace zol::jsc {
 
 // Empty with `error` set when the value nests too deeply (a cycle, most likely).
 std::optional<Value> toValue(JSContextRef context, JSValueRef value, std::string* error = nullptr);
+// The same for a value whose type the caller has read already.
+std::optional<Value> toValue(JSContextRef context, JSValueRef value, JSType type, std::string* error);
 JSValueRef toJs(JSContextRef context, const Value& value);
 
 // "string", "number", "boolean", "array", "object", "function", "null", "undefined".

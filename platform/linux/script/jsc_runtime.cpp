@@ -13,6 +13,7 @@
 #include "platform/linux/script/js_string.h"
 #include "platform/linux/script/js_value_converter.h"
 #include "platform/linux/script/native_module_bridge.h"
+#include "platform/linux/script/prepared_value.h"
 #include "platform/linux/script/view_layer.h"
 #include "platform/log.h"
 
@@ -333,27 +334,29 @@ void JscRuntime::postDelivery(Delivery deliver) {
   });
 }
 
+PendingResult JscRuntime::settlerFor(std::uint64_t id, std::shared_ptr<const std::string> description) {
+  return PendingResult(std::weak_ptr<PendingResult::Receiver>(weak_from_this()), id, std::move(description));
+}
+
 PendingResult JscRuntime::settlerFor(std::uint64_t id, std::string description) {
-  std::weak_ptr<JscRuntime> weak = weak_from_this();
-  return PendingResult(
-      [weak, id](Value value) {
-        if (auto self = weak.lock())
-          self->postDelivery([id, value = std::move(value)](JscRuntime& runtime) {
-            runtime.settle(id, runtime.fulfil_, toJs(runtime.context_, value));
-          });
-      },
-      [weak, id](std::string code, std::string message, Value userInfo) {
-        if (auto self = weak.lock())
-          self->postDelivery([id, code = std::move(code), message = std::move(message),
-                              userInfo = std::move(userInfo)](JscRuntime& runtime) {
-            JSContextRef context = runtime.context_;
-            JSObjectRef error = makeError(context, message);
-            setProperty(context, error, "code", makeString(context, code));
-            setProperty(context, error, "userInfo", userInfo.is_object() ? toJs(context, userInfo) : JSValueMakeNull(context));
-            runtime.settle(id, runtime.reject_, error);
-          });
-      },
-      std::move(description));
+  return settlerFor(id, std::make_shared<const std::string>(std::move(description)));
+}
+
+void JscRuntime::resolvePromise(std::uint64_t id, Value value) {
+  postDelivery([id, value = PreparedValue(std::move(value))](JscRuntime& runtime) {
+    runtime.settle(id, runtime.fulfil_, value.toJs(runtime.context_));
+  });
+}
+
+void JscRuntime::rejectPromise(std::uint64_t id, std::string code, std::string message, Value userInfo) {
+  postDelivery([id, code = std::move(code), message = std::move(message),
+                userInfo = std::move(userInfo)](JscRuntime& runtime) {
+    JSContextRef context = runtime.context_;
+    JSObjectRef error = makeError(context, message);
+    setProperty(context, error, "code", makeString(context, code));
+    setProperty(context, error, "userInfo", userInfo.is_object() ? toJs(context, userInfo) : JSValueMakeNull(context));
+    runtime.settle(id, runtime.reject_, error);
+  });
 }
 
 void JscRuntime::settle(std::uint64_t id, JSObjectRef settler, JSValueRef value) {
@@ -370,39 +373,24 @@ std::uint32_t JscRuntime::outgoingFunctionBits() const {
 
 CompletionCallback JscRuntime::callbackFor(std::uint64_t id, std::shared_ptr<const std::string> description,
                                            CompletionCallback::Failure failure) {
-  std::string name = *description;
-  return CompletionCallback(
-      [weak = weak_from_this(), id, description = std::move(description)](ValueList arguments) {
-        if (auto self = weak.lock())
-          self->postDelivery([id, description, arguments = std::move(arguments)](JscRuntime& runtime) {
-            runtime.deliver(id, arguments, *description);
-          });
-      },
-      std::move(name), std::move(failure));
+  return CompletionCallback(std::weak_ptr<CompletionCallback::Receiver>(weak_from_this()), id, std::move(description),
+                            std::move(failure));
 }
 
-void JscRuntime::deliver(std::uint64_t id, const ValueList& arguments, const std::string& description) {
+void JscRuntime::deliverCallback(std::uint64_t id, ValueList arguments, std::shared_ptr<const std::string> description) {
+  postDelivery([id, description = std::move(description),
+                arguments = PreparedValue(std::move(arguments))](JscRuntime& runtime) {
+    runtime.deliver(id, arguments, description ? *description : std::string("A native call"));
+  });
+}
+
+void JscRuntime::deliver(std::uint64_t id, const PreparedValue& arguments, const std::string& description) {
   if (!deliver_) return;
+  // On this stack, where the collector's conservative scan sees it, until the call.
+  JSValueRef list = arguments.toJs(context_);
+  callSlots_[2] = static_cast<double>(id);
   JSValueRef exception = nullptr;
-  // Converted values must stay where the collector's conservative scan sees them while
-  // the next ones are made: on this stack, or in a script array for long lists.
-  constexpr std::size_t kOnStack = 8;
-  if (arguments.size() <= kOnStack) {
-    JSValueRef values[kOnStack];
-    std::size_t count = 0;
-    for (const auto& argument : arguments) values[count++] = toJs(context_, argument);
-    callSlots_[2] = static_cast<double>(id);
-    JSObjectCallAsFunction(context_, deliver_, nullptr, count, values, &exception);
-  } else {
-    JSObjectRef list = JSObjectMakeArray(context_, 0, nullptr, nullptr);
-    unsigned index = 0;
-    for (const auto& argument : arguments) JSObjectSetPropertyAtIndex(context_, list, index++, toJs(context_, argument), nullptr);
-    std::vector<JSValueRef> values;
-    values.reserve(index);
-    for (unsigned i = 0; i < index; ++i) values.push_back(JSObjectGetPropertyAtIndex(context_, list, i, nullptr));
-    callSlots_[2] = static_cast<double>(id);
-    JSObjectCallAsFunction(context_, deliver_, nullptr, values.size(), values.data(), &exception);
-  }
+  JSObjectCallAsFunction(context_, deliver_, nullptr, 1, &list, &exception);
   if (exception) reportException(exception, description + " callback threw");
 }
 
@@ -487,17 +475,18 @@ void JscRuntime::evaluate(std::string source, std::function<void(Expected<Value>
 }
 
 void JscRuntime::emitDeviceEvent(std::string name, Value body) {
-  postJs([this, name = std::move(name), body = std::move(body)] {
+  postJs([this, name = std::move(name), body = PreparedValue(std::move(body))] {
     if (!emit_) return;
-    JSValueRef arguments[] = {makeString(context_, name), toJs(context_, body)};
+    JSValueRef arguments[] = {makeString(context_, name), body.toJs(context_)};
     callFunction(emit_, 2, arguments, "A DeviceEventEmitter listener threw");
   });
 }
 
 void JscRuntime::dispatchViewEvent(int tag, std::string handlerName, Value payload) {
-  postJs([this, tag, handlerName = std::move(handlerName), payload = std::move(payload)] {
+  postJs([this, tag, handlerName = std::move(handlerName), payload = PreparedValue(std::move(payload))] {
     if (!dispatchEvent_) return;
-    JSValueRef arguments[] = {JSValueMakeNumber(context_, tag), makeString(context_, handlerName), toJs(context_, payload)};
+    JSValueRef arguments[] = {JSValueMakeNumber(context_, tag), makeString(context_, handlerName),
+                              payload.toJs(context_)};
     callFunction(dispatchEvent_, 3, arguments, "The " + handlerName + " handler threw");
   });
 }

@@ -26,11 +26,16 @@
 namespace zol::jsc {
 
 class NativeModuleBridge;
+class PreparedValue;
 class ViewLayer;
 
 inline constexpr int kRootTag = 1;
 
-class JscRuntime final : public ScriptRuntime, public ModuleContext, public std::enable_shared_from_this<JscRuntime> {
+class JscRuntime final : public ScriptRuntime,
+                         public ModuleContext,
+                         public std::enable_shared_from_this<JscRuntime>,
+                         public CompletionCallback::Receiver,
+                         public PendingResult::Receiver {
  public:
   JscRuntime(Environment& environment, ScriptRuntimeOptions options, std::shared_ptr<CapabilityProviding> provider);
   ~JscRuntime() override;
@@ -57,6 +62,7 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   // The script keeps each native call's promise and function arguments under ids that
   // the prelude hands out with the call; answers find them by id.
   // The PendingResult that settles the script's promise `id` (from any thread, delivered here).
+  PendingResult settlerFor(std::uint64_t id, std::shared_ptr<const std::string> description);
   PendingResult settlerFor(std::uint64_t id, std::string description);
   // A completion callback that calls the script's function `id` here, exactly once;
   // `failure` shapes the arguments should it be dropped without being called.
@@ -71,6 +77,11 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   // The module function the script calls: hands ids and the function arguments'
   // positions to `invoke`, and returns the promise when `returnsPromise`.
   JSValueRef makeOperation(JSObjectRef invoke, bool returnsPromise);
+  // CompletionCallback::Receiver, PendingResult::Receiver: any thread; each answer is
+  // delivered as a JS task of its own.
+  void deliverCallback(std::uint64_t id, ValueList arguments, std::shared_ptr<const std::string> description) override;
+  void resolvePromise(std::uint64_t id, Value value) override;
+  void rejectPromise(std::uint64_t id, std::string code, std::string message, Value userInfo) override;
   // Any thread. Runs `task` as one JS task unless the runtime has shut down.
   void postJs(Task task);
   void reportException(JSValueRef exception, std::string_view context);
@@ -99,7 +110,8 @@ class JscRuntime final : public ScriptRuntime, public ModuleContext, public std:
   void runApplication(const std::string& moduleName, const std::optional<Value>& launchOptions);
   void flushTransaction();
   void settle(std::uint64_t id, JSObjectRef settler, JSValueRef value);
-  void deliver(std::uint64_t id, const ValueList& arguments, const std::string& description);
+  // Calls the script's function `id` with the elements of `arguments`, a list.
+  void deliver(std::uint64_t id, const PreparedValue& arguments, const std::string& description);
   // One of the prelude's bridge functions, held for the context's life.
   JSObjectRef bridgeFunction(std::string_view name);
   void releaseJs();

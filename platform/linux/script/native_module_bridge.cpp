@@ -166,7 +166,8 @@ JSValueRef NativeModuleBridge::fail(const std::shared_ptr<const Binding>& bindin
   // The functions this call will not answer leave the script's table.
   std::uint64_t answered = 0;
   if (operation.result == ResultKind::Pending) {
-    runtime_.settlerFor(call.id, binding->description).reject("E_INVALID_ARGUMENT", message);
+    runtime_.settlerFor(call.id, std::shared_ptr<const std::string>(binding, &binding->description))
+        .reject("E_INVALID_ARGUMENT", message);
   } else if (operation.result == ResultKind::None) {
     for (std::size_t index = call.count; index-- > 0;) {
       if (!call.isFunction(index, context)) continue;
@@ -203,11 +204,14 @@ JSValueRef NativeModuleBridge::call(const Record& record, const std::shared_ptr<
     JSValueRef argument = script.arguments[index];
     if (script.isFunction(index, context)) {
       scriptArguments.push_back(ScriptArgument::function());
-    } else if (JSValueIsUndefined(context, argument)) {
+      continue;
+    }
+    JSType type = JSValueGetType(context, argument);
+    if (type == kJSTypeUndefined) {
       scriptArguments.push_back(ScriptArgument::undefined());
     } else {
       std::string error;
-      std::optional<Value> value = toValue(context, argument, &error);
+      std::optional<Value> value = toValue(context, argument, type, &error);
       if (!value) {
         std::string name = index < operation.parameters.size() ? operation.parameters[index].name : "extra";
         return fail(binding, context, script, exception,
@@ -238,7 +242,7 @@ JSValueRef NativeModuleBridge::call(const Record& record, const std::shared_ptr<
   }
   values.resize(operation.parameters.size());
   PendingResult pending;
-  if (operation.result == ResultKind::Pending) pending = runtime_.settlerFor(script.id, binding->description);
+  if (operation.result == ResultKind::Pending) pending = runtime_.settlerFor(script.id, description);
   Invocation invocation(std::move(values), std::move(callbacks), std::move(pending));
 
   if (operation.result == ResultKind::Object) {

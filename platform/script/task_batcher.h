@@ -1,12 +1,20 @@
 #pragma once
 // Hands many small items to one runner with few posts: items added while a batch is
-// waiting join it. The handler runs on the runner for each item in the order added,
-// exactly once, unless the runner drops the batch (after its shutdown); the items of a
-// batch are destroyed together after the last has run. add() is thread-safe.
+// waiting join it. The handler runs on the runner once per batch, with the batch's
+// items in the order added; each batch is handled exactly once, unless the runner
+// drops it (after its shutdown). The items of a batch are destroyed together after the
+// handler returns. add() and addAll() are thread-safe.
+//
+// A HandOffScope holds back what its thread adds to one batcher after the first item
+// and hands it over together when the scope ends, or every kItemsPerHandOff items, in
+// the order added: added one by one while the runner's thread takes items out, each
+// item cost a lock and the transfer of the list between the two threads' caches. The
+// first goes at once, so that a lone item waits for nothing.
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/dispatch.h"
@@ -16,7 +24,7 @@ namespace zol {
 template <typename Item>
 class ItemBatcher : public std::enable_shared_from_this<ItemBatcher<Item>> {
  public:
-  using Handler = std::function<void(Item&)>;
+  using Handler = std::function<void(std::vector<Item>& batch)>;
 
   static std::shared_ptr<ItemBatcher> create(std::shared_ptr<TaskRunner> runner, Handler handler) {
     return std::shared_ptr<ItemBatcher>(new ItemBatcher(std::move(runner), std::move(handler)));
@@ -25,14 +33,57 @@ class ItemBatcher : public std::enable_shared_from_this<ItemBatcher<Item>> {
   ItemBatcher& operator=(const ItemBatcher&) = delete;
   virtual ~ItemBatcher() = default;
 
+  class HandOffScope {
+   public:
+    // A null batcher makes a scope that holds nothing back.
+    explicit HandOffScope(std::shared_ptr<ItemBatcher> batcher)
+        : batcher_(std::move(batcher)), outer_(innermostScope) {
+      innermostScope = this;
+    }
+    ~HandOffScope() {
+      innermostScope = outer_;
+      if (batcher_) batcher_->addAll(held_);
+    }
+    HandOffScope(const HandOffScope&) = delete;
+    HandOffScope& operator=(const HandOffScope&) = delete;
+
+   private:
+    friend class ItemBatcher;
+    std::shared_ptr<ItemBatcher> batcher_;
+    HandOffScope* outer_;
+    bool passedFirst_ = false;
+    std::vector<Item> held_;
+  };
+  static constexpr std::size_t kItemsPerHandOff = 64;
+
   void add(Item item) {
+    for (HandOffScope* scope = innermostScope; scope; scope = scope->outer_) {
+      if (scope->batcher_.get() != this) continue;
+      if (!std::exchange(scope->passedFirst_, true)) break;
+      scope->held_.push_back(std::move(item));
+      if (scope->held_.size() >= kItemsPerHandOff) addAll(scope->held_);
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       waiting_.push_back(std::move(item));
       if (posted_) return;
       posted_ = true;
     }
-    runner_->post([self = this->shared_from_this()] { self->runBatch(); });
+    post();
+  }
+  // Adds every item of `items`, in order, under one lock, and leaves `items` empty with
+  // its capacity: each list's memory stays with the thread that made it.
+  void addAll(std::vector<Item>& items) {
+    if (items.empty()) return;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& item : items) waiting_.push_back(std::move(item));
+      items.clear();
+      if (posted_) return;
+      posted_ = true;
+    }
+    post();
   }
   const std::shared_ptr<TaskRunner>& runner() const { return runner_; }
 
@@ -41,6 +92,10 @@ class ItemBatcher : public std::enable_shared_from_this<ItemBatcher<Item>> {
       : runner_(std::move(runner)), handler_(std::move(handler)) {}
 
  private:
+  void post() {
+    runner_->post([self = this->shared_from_this()] { self->runBatch(); });
+  }
+
   void runBatch() {
     std::vector<Item> batch;
     {
@@ -50,11 +105,14 @@ class ItemBatcher : public std::enable_shared_from_this<ItemBatcher<Item>> {
       waiting_.swap(spare_);
       posted_ = false;
     }
-    for (auto& item : batch) handler_(item);
+    handler_(batch);
     batch.clear();
     std::lock_guard lock(mutex_);
     if (spare_.capacity() < batch.capacity()) spare_.swap(batch);
   }
+
+  // This thread's innermost scope, whichever batcher it holds items for.
+  static inline thread_local HandOffScope* innermostScope = nullptr;
 
   std::shared_ptr<TaskRunner> runner_;
   Handler handler_;
@@ -73,7 +131,9 @@ class TaskBatcher final : public ItemBatcher<Task> {
 
  private:
   explicit TaskBatcher(std::shared_ptr<TaskRunner> runner)
-      : ItemBatcher<Task>(std::move(runner), [](Task& task) { task(); }) {}
+      : ItemBatcher<Task>(std::move(runner), [](std::vector<Task>& tasks) {
+          for (Task& task : tasks) task();
+        }) {}
 };
 
 }  // namespace zol

@@ -103,6 +103,7 @@ void JscRuntime::postJs(Task task) {
 void JscRuntime::runJsTask(const Task& task) {
   if (stopped_ || !context_) return;
   task();
+  modules_->flushCalls();
   flushTransaction();
 }
 
@@ -530,6 +531,8 @@ void JscRuntime::installHostObject(std::string objectName, std::vector<std::pair
 }
 
 bool JscRuntime::runAndWait(const std::shared_ptr<TaskRunner>& queue, Task task) {
+  // What the script called before must not be overtaken by what it calls now.
+  modules_->flushCalls();
   if (queue->runsTasksOnCurrentThread()) {
     task();
     return true;

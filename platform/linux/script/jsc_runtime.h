@@ -84,6 +84,8 @@ class JscRuntime final : public ScriptRuntime,
   void rejectPromise(std::uint64_t id, std::string code, std::string message, Value userInfo) override;
   // Any thread. Runs `task` as one JS task unless the runtime has shut down.
   void postJs(Task task);
+  // What JS tasks go through, for a HandOffScope.
+  const std::shared_ptr<TaskBatcher>& jsTaskBatcher() const { return jsBatcher_; }
   void reportException(JSValueRef exception, std::string_view context);
   // Calls `function` as a JS task entry; an exception is reported, not propagated.
   void callFunction(JSObjectRef function, std::size_t count, const JSValueRef arguments[], std::string_view what);

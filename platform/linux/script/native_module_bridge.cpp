@@ -60,15 +60,41 @@ std::shared_ptr<TaskRunner> NativeModuleBridge::queueFor(NativeModule& module) {
   return runtime_.environment().dispatch.createSerialQueue(module.moduleName());
 }
 
-std::shared_ptr<NativeModuleBridge::CallBatcher> NativeModuleBridge::batcherFor(
-    const std::shared_ptr<TaskRunner>& queue) {
-  auto& batcher = batchers_[queue.get()];
-  if (!batcher) {
-    batcher = CallBatcher::create(queue, [](QueuedCall& call) {
-      runGuarded(call.binding->description, [&] { call.binding->operation.run(call.invocation); });
+NativeModuleBridge::Lane& NativeModuleBridge::laneFor(const std::shared_ptr<TaskRunner>& queue) {
+  auto& lane = lanes_[queue.get()];
+  if (!lane) {
+    lane = std::make_unique<Lane>();
+    // The answers a batch of calls gives go to the JS thread together. The main
+    // thread's go at once: views and nested loops run there too.
+    std::shared_ptr<TaskBatcher> answers = queue == runtime_.mainQueue() ? nullptr : runtime_.jsTaskBatcher();
+    lane->batcher = CallBatcher::create(queue, [answers](std::vector<QueuedCall>& calls) {
+      TaskBatcher::HandOffScope heldAnswers(answers);
+      for (QueuedCall& call : calls) {
+        runGuarded(call.binding->description, [&] { call.binding->operation.run(call.invocation); });
+      }
     });
   }
-  return batcher;
+  return *lane;
+}
+
+void NativeModuleBridge::stage(Lane& lane, QueuedCall call) {
+  if (!lane.listed) {
+    // The task's first call goes at once: a lone call waits for nothing.
+    lane.listed = true;
+    lanesWithCalls_.push_back(&lane);
+    lane.batcher->add(std::move(call));
+    return;
+  }
+  lane.staged.push_back(std::move(call));
+  if (lane.staged.size() >= kCallsPerHandOff) lane.batcher->addAll(lane.staged);
+}
+
+void NativeModuleBridge::flushCalls() {
+  for (Lane* lane : lanesWithCalls_) {
+    lane->batcher->addAll(lane->staged);
+    lane->listed = false;
+  }
+  lanesWithCalls_.clear();
 }
 
 JSValueRef NativeModuleBridge::require(const std::string& name) {
@@ -85,7 +111,7 @@ JSValueRef NativeModuleBridge::require(const std::string& name) {
   record->name = name;
   record->module = module;
   record->queue = queueFor(*module);
-  record->batcher = batcherFor(record->queue);
+  record->lane = &laneFor(record->queue);
   record->onMainQueue = record->queue == runtime_.mainQueue();
   auto attach = [&] { runGuarded("Attaching " + name, [&] { module->attach(runtime_); }); };
   if (setUpOnMain || module->requiresMainQueueSetup()) {
@@ -255,7 +281,7 @@ JSValueRef NativeModuleBridge::call(const Record& record, const std::shared_ptr<
     Value returned = invocation.takeReturnValue();
     return toJs(context, returned.is_null() ? Value::object() : returned);
   }
-  record.batcher->add(QueuedCall{binding, std::move(invocation)});
+  stage(*record.lane, QueuedCall{binding, std::move(invocation)});
   return nullptr;
 }
 

@@ -31,6 +31,13 @@ class NativeModuleBridge {
   JSValueRef require(const std::string& name);
   // Each created module's invalidate() is posted to its queue; once.
   void invalidateAll();
+  // Hands the calls made so far to their modules' queues. A JS task's first call to a
+  // queue goes at once; the ones after it wait until the runtime calls this, at the end
+  // of each JS task and before it waits for another queue, or until kCallsPerHandOff of
+  // them wait for one queue.
+  void flushCalls();
+
+  static constexpr std::size_t kCallsPerHandOff = 64;
 
  private:
   // One operation as bound to its script function; shared with the calls in flight.
@@ -55,11 +62,20 @@ class NativeModuleBridge {
   };
   using CallBatcher = ItemBatcher<QueuedCall>;
 
+  // One module queue as the JS thread sees it. Calls wait in `staged` until they are
+  // handed over together: one by one, each cost a lock and the transfer of the list
+  // between the two threads' caches while the queue's thread was taking calls out.
+  struct Lane {
+    std::shared_ptr<CallBatcher> batcher;
+    std::vector<QueuedCall> staged;
+    bool listed = false;  // in lanesWithCalls_: this task has called the queue already
+  };
+
   struct Record {
     std::string name;
     std::shared_ptr<NativeModule> module;
     std::shared_ptr<TaskRunner> queue;
-    std::shared_ptr<CallBatcher> batcher;
+    Lane* lane = nullptr;
     bool onMainQueue = false;
   };
 
@@ -67,7 +83,8 @@ class NativeModuleBridge {
   JSValueRef bindModule(Record& record);
   JSValueRef bindViewCommands(const std::string& name);
   std::shared_ptr<TaskRunner> queueFor(NativeModule& module);
-  std::shared_ptr<CallBatcher> batcherFor(const std::shared_ptr<TaskRunner>& queue);
+  Lane& laneFor(const std::shared_ptr<TaskRunner>& queue);
+  void stage(Lane& lane, QueuedCall call);
   JSValueRef call(const Record& record, const std::shared_ptr<const Binding>& binding, JSContextRef context,
                   const ScriptCall& call, JSValueRef* exception);
   JSValueRef fail(const std::shared_ptr<const Binding>& binding, JSContextRef context, const ScriptCall& call,
@@ -76,7 +93,8 @@ class NativeModuleBridge {
   JscRuntime& runtime_;
   std::mutex mutex_;  // guards records_ against invalidateAll
   std::vector<std::unique_ptr<Record>> records_;
-  std::map<TaskRunner*, std::shared_ptr<CallBatcher>> batchers_;
+  std::map<TaskRunner*, std::unique_ptr<Lane>> lanes_;
+  std::vector<Lane*> lanesWithCalls_;  // lanes that may hold staged calls
   std::vector<ScriptArgument> scratch_;  // argument lists reuse its storage
   bool invalidated_ = false;
 };

@@ -9,7 +9,8 @@
 // and hands it over together when the scope ends, or every kItemsPerHandOff items, in
 // the order added: added one by one while the runner's thread takes items out, each
 // item cost a lock and the transfer of the list between the two threads' caches. The
-// first goes at once, so that a lone item waits for nothing.
+// first goes at once, so that a lone item waits for nothing, and handOffIfOverdue()
+// lets the thread bound how long the others wait behind slow work of its own.
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,10 @@ class ItemBatcher : public std::enable_shared_from_this<ItemBatcher<Item>> {
       innermostScope = outer_;
       if (batcher_) batcher_->addAll(held_);
     }
+    // Hands over what it holds once the oldest has waited kLongestHold on the platform clock.
+    void handOffIfOverdue() {
+      if (!held_.empty() && batcher_->runner()->clock().now() - firstHeldAt_ >= kLongestHold) batcher_->addAll(held_);
+    }
     HandOffScope(const HandOffScope&) = delete;
     HandOffScope& operator=(const HandOffScope&) = delete;
 
@@ -53,13 +58,16 @@ class ItemBatcher : public std::enable_shared_from_this<ItemBatcher<Item>> {
     HandOffScope* outer_;
     bool passedFirst_ = false;
     std::vector<Item> held_;
+    TimePoint firstHeldAt_;
   };
   static constexpr std::size_t kItemsPerHandOff = 64;
+  static constexpr Duration kLongestHold = std::chrono::microseconds(200);
 
   void add(Item item) {
     for (HandOffScope* scope = innermostScope; scope; scope = scope->outer_) {
       if (scope->batcher_.get() != this) continue;
       if (!std::exchange(scope->passedFirst_, true)) break;
+      if (scope->held_.empty()) scope->firstHeldAt_ = runner_->clock().now();
       scope->held_.push_back(std::move(item));
       if (scope->held_.size() >= kItemsPerHandOff) addAll(scope->held_);
       return;

@@ -77,5 +77,21 @@ TEST(TaskBatcherTest, ChecksThatAHandOffScopeHoldsItsThreadsTasksAfterTheFirstUn
   EXPECT_EQ(count, static_cast<int>(TaskBatcher::kItemsPerHandOff) + 1);
 }
 
+TEST(TaskBatcherTest, ChecksThatAHandOffScopeHandsOverWhatHasWaitedTooLong) {
+  ManualDispatch dispatch;
+  auto queue = std::static_pointer_cast<ManualTaskRunner>(dispatch.createSerialQueue("batch"));
+  auto batcher = TaskBatcher::create(queue);
+  std::vector<int> ran;
+  TaskBatcher::HandOffScope scope(batcher);
+  for (int index = 0; index < 3; ++index) batcher->add([&, index] { ran.push_back(index); });
+  scope.handOffIfOverdue();
+  queue->runUntilIdle();
+  EXPECT_EQ(ran, (std::vector<int>{0}));
+  dispatch.manualClock().advance(TaskBatcher::kLongestHold);
+  scope.handOffIfOverdue();
+  queue->runUntilIdle();
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
 }  // namespace
 }  // namespace zol

@@ -71,6 +71,7 @@ NativeModuleBridge::Lane& NativeModuleBridge::laneFor(const std::shared_ptr<Task
       TaskBatcher::HandOffScope heldAnswers(answers);
       for (QueuedCall& call : calls) {
         runGuarded(call.binding->description, [&] { call.binding->operation.run(call.invocation); });
+        heldAnswers.handOffIfOverdue();
       }
     });
   }
@@ -85,8 +86,12 @@ void NativeModuleBridge::stage(Lane& lane, QueuedCall call) {
     lane.batcher->add(std::move(call));
     return;
   }
+  const TimePoint now = lane.batcher->runner()->clock().now();
+  if (lane.staged.empty()) lane.firstStagedAt = now;
   lane.staged.push_back(std::move(call));
-  if (lane.staged.size() >= kCallsPerHandOff) lane.batcher->addAll(lane.staged);
+  if (lane.staged.size() >= kCallsPerHandOff || now - lane.firstStagedAt >= TaskBatcher::kLongestHold) {
+    lane.batcher->addAll(lane.staged);
+  }
 }
 
 void NativeModuleBridge::flushCalls() {

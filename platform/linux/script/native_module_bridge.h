@@ -34,7 +34,8 @@ class NativeModuleBridge {
   // Hands the calls made so far to their modules' queues. A JS task's first call to a
   // queue goes at once; the ones after it wait until the runtime calls this, at the end
   // of each JS task and before it waits for another queue, or until kCallsPerHandOff of
-  // them wait for one queue.
+  // them wait for one queue, or until a call comes once the oldest has waited
+  // TaskBatcher::kLongestHold.
   void flushCalls();
 
   static constexpr std::size_t kCallsPerHandOff = 64;
@@ -69,6 +70,7 @@ class NativeModuleBridge {
     std::shared_ptr<CallBatcher> batcher;
     std::vector<QueuedCall> staged;
     bool listed = false;  // in lanesWithCalls_: this task has called the queue already
+    TimePoint firstStagedAt;
   };
 
   struct Record {

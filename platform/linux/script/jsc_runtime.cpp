@@ -381,7 +381,8 @@ CompletionCallback JscRuntime::callbackFor(std::uint64_t id, std::shared_ptr<con
 void JscRuntime::deliverCallback(std::uint64_t id, ValueList arguments, std::shared_ptr<const std::string> description) {
   postDelivery([id, description = std::move(description),
                 arguments = PreparedValue(std::move(arguments))](JscRuntime& runtime) {
-    runtime.deliver(id, arguments, description ? *description : std::string("A native call"));
+    static const std::string kUnnamed = "A native call";
+    runtime.deliver(id, arguments, description ? *description : kUnnamed);
   });
 }
 

@@ -13,25 +13,22 @@ bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte
 
 void appendAscii(std::u16string& out, std::string_view ascii) { out.append(ascii.begin(), ascii.end()); }
 
-void appendEscaped(std::u16string& out, char16_t unit) {
+// The short escape JSON has for `unit`, or null.
+const char16_t* shortEscape(char16_t unit) {
   switch (unit) {
-    case u'"':
-      out += u"\\\"";
-      return;
-    case u'\\':
-      out += u"\\\\";
-      return;
-    case u'\n':
-      out += u"\\n";
-      return;
-    case u'\r':
-      out += u"\\r";
-      return;
-    case u'\t':
-      out += u"\\t";
-      return;
-    default:
-      break;
+    case u'"': return u"\\\"";
+    case u'\\': return u"\\\\";
+    case u'\n': return u"\\n";
+    case u'\r': return u"\\r";
+    case u'\t': return u"\\t";
+    default: return nullptr;
+  }
+}
+
+void appendEscaped(std::u16string& out, char16_t unit) {
+  if (const char16_t* escape = shortEscape(unit)) {
+    out += escape;
+    return;
   }
   if (unit >= 0x20) {
     out.push_back(unit);

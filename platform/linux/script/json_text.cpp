@@ -65,6 +65,22 @@ void appendNumber(std::u16string& out, Number number) {
   appendAscii(out, std::string_view(digits, error == std::errc() ? static_cast<std::size_t>(end - digits) : 0));
 }
 
+bool append(std::u16string& out, const Value& value, int depth);
+
+// `elements` as one array whose elements sit at `depth`.
+template <typename Elements>
+bool appendArray(std::u16string& out, const Elements& elements, int depth) {
+  out.push_back(u'[');
+  bool first = true;
+  for (const Value& element : elements) {
+    if (!first) out.push_back(u',');
+    first = false;
+    if (!append(out, element, depth)) return false;
+  }
+  out.push_back(u']');
+  return true;
+}
+
 bool append(std::u16string& out, const Value& value, int depth) {
   switch (value.type()) {
     case Value::value_t::null:
@@ -91,18 +107,8 @@ bool append(std::u16string& out, const Value& value, int depth) {
     case Value::value_t::string:
       appendString(out, value.get_ref<const std::string&>());
       return true;
-    case Value::value_t::array: {
-      if (depth >= kMaxJsonDepth) return false;
-      out.push_back(u'[');
-      bool first = true;
-      for (const Value& element : value) {
-        if (!first) out.push_back(u',');
-        first = false;
-        if (!append(out, element, depth + 1)) return false;
-      }
-      out.push_back(u']');
-      return true;
-    }
+    case Value::value_t::array:
+      return depth < kMaxJsonDepth && appendArray(out, value, depth + 1);
     case Value::value_t::object: {
       if (depth >= kMaxJsonDepth) return false;
       out.push_back(u'{');
@@ -125,16 +131,6 @@ bool append(std::u16string& out, const Value& value, int depth) {
 
 bool appendJsonText(std::u16string& out, const Value& value) { return append(out, value, 0); }
 
-bool appendJsonText(std::u16string& out, const ValueList& values) {
-  out.push_back(u'[');
-  bool first = true;
-  for (const Value& value : values) {
-    if (!first) out.push_back(u',');
-    first = false;
-    if (!append(out, value, 1)) return false;
-  }
-  out.push_back(u']');
-  return true;
-}
+bool appendJsonText(std::u16string& out, const ValueList& values) { return appendArray(out, values, 1); }
 
 }  // namespace zol::jsc
